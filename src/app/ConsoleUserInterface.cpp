@@ -1,0 +1,107 @@
+#include "app/ConsoleUserInterface.h"
+
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include <unistd.h>
+
+namespace kavel {
+
+namespace {
+
+struct Choice {
+    DialogAnswer answer;
+    char key;
+    const char* name;
+};
+
+std::vector<Choice> choicesFor(DialogButtons buttons) {
+    switch (buttons) {
+        case DialogButtons::YesNo:
+            return {{DialogAnswer::Yes, 'y', "yes"}, {DialogAnswer::No, 'n', "no"}};
+        case DialogButtons::YesNoCancel:
+            return {{DialogAnswer::Yes, 'y', "yes"}, {DialogAnswer::No, 'n', "no"},
+                    {DialogAnswer::Cancel, 'c', "cancel"}};
+        case DialogButtons::OK:
+            break;
+    }
+    return {{DialogAnswer::OK, 'o', "ok"}};
+}
+
+const char* nameOf(DialogAnswer answer, const std::vector<Choice>& choices) {
+    for (const Choice& choice : choices)
+        if (choice.answer == answer) return choice.name;
+    return "ok";
+}
+
+// The messages carry the window system's CR LF breaks; a terminal wants LF.
+std::string withTerminalBreaks(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        result += text[i];
+    }
+    return result;
+}
+
+std::string promptFor(const std::vector<Choice>& choices, DialogAnswer defaultAnswer) {
+    std::string prompt = "[";
+    for (const Choice& choice : choices) {
+        if (prompt.size() > 1) prompt += '/';
+        prompt += choice.answer == defaultAnswer ? static_cast<char>(choice.key - 'a' + 'A') : choice.key;
+    }
+    return prompt + "] ";
+}
+
+}  // namespace
+
+ConsoleUserInterface::ConsoleUserInterface(std::istream& input, std::ostream& output, bool inputIsTerminal)
+    : input_(input), output_(output), inputIsTerminal_(inputIsTerminal) {}
+
+ConsoleUserInterface::ConsoleUserInterface() : ConsoleUserInterface(std::cin, std::cerr, isatty(0) == 1) {}
+
+DialogAnswer ConsoleUserInterface::Ask(const std::string& text, const std::string& caption, DialogButtons buttons,
+                                       DialogIcon, DialogAnswer defaultAnswer) {
+    const std::vector<Choice> choices = choicesFor(buttons);
+    output_ << caption << ": " << withTerminalBreaks(text) << '\n';
+    if (!inputIsTerminal_) {
+        output_ << "(answered " << nameOf(defaultAnswer, choices) << ")\n";
+        return defaultAnswer;
+    }
+    for (;;) {
+        output_ << promptFor(choices, defaultAnswer) << std::flush;
+        std::string line;
+        if (!std::getline(input_, line)) return defaultAnswer;
+        if (line.empty()) return defaultAnswer;
+        const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
+        for (const Choice& choice : choices)
+            if (choice.key == key) return choice.answer;
+    }
+}
+
+void ConsoleUserInterface::ShowError(const std::string& message) {
+    output_ << "kavel: " << withTerminalBreaks(message) << std::endl;
+}
+
+void ConsoleUserInterface::SetStatus(const std::string&) {}
+
+void ConsoleUserInterface::SetProgress(int, int, const std::string& text) {
+    if (text.empty() || text == lastProgress_) return;
+    lastProgress_ = text;
+    output_ << text << std::endl;
+}
+
+void ConsoleUserInterface::SetTitle(const std::string&) {}
+
+void ConsoleUserInterface::SetBusy(bool) {}
+
+void ConsoleUserInterface::ProcessEvents() {}
+
+void ConsoleUserInterface::CloseWindow() { closeRequested_ = true; }
+
+void ConsoleUserInterface::Minimise() {}
+
+}  // namespace kavel

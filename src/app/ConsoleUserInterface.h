@@ -1,0 +1,41 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "app/UserInterface.h"
+
+namespace kavel {
+
+// The front end of a run without a display. Questions are asked on the
+// terminal when there is one to answer them; otherwise the question is printed
+// with the default answer taken. Everything goes to the error stream so that
+// standard output stays free for what the user asked to see.
+class ConsoleUserInterface : public UserInterface {
+public:
+    ConsoleUserInterface(std::istream& input, std::ostream& output, bool inputIsTerminal);
+    // Standard input and standard error.
+    ConsoleUserInterface();
+
+    DialogAnswer Ask(const std::string& text, const std::string& caption, DialogButtons buttons,
+                     DialogIcon icon, DialogAnswer defaultAnswer) override;
+    void ShowError(const std::string& message) override;
+    void SetStatus(const std::string& text) override;
+    void SetProgress(int position, int maximum, const std::string& text) override;
+    void SetTitle(const std::string& title) override;
+    void SetBusy(bool busy) override;
+    void ProcessEvents() override;
+    void CloseWindow() override;
+    void Minimise() override;
+
+    bool CloseRequested() const { return closeRequested_; }
+
+private:
+    std::istream& input_;
+    std::ostream& output_;
+    bool inputIsTerminal_;
+    bool closeRequested_ = false;
+    std::string lastProgress_;
+};
+
+}  // namespace kavel

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace kavel {
+
+// Flags the main window holds for the batch flow and the save run; all false
+// at start.
+struct WindowFlags {
+    bool QuitWhenDone = false;
+    bool CreateEmpty = false;
+    bool NoCreateOutputDir = false;
+    bool RunAborted = false;
+    bool OutputOnlyRequest = false;
+};
+
+// Process-wide state shared by the scan, the image list and the save run.
+struct ProcessFlags {
+    // True while nothing generated waits to be saved.
+    bool ThumbsSaved = true;
+    bool AbortRequested = false;
+};
+
+}  // namespace kavel

@@ -1,0 +1,153 @@
+#include "imaging/ExternalProgramme.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "i18n/TextCase.h"
+
+extern char** environ;
+
+namespace kavel {
+
+namespace {
+
+constexpr std::size_t commandLineLimit = 511;
+
+struct Command {
+    std::string programme;
+    std::vector<std::string> arguments;
+};
+
+Command commandFor(const std::string& programme, const std::string& parameters) {
+    std::string line = programme + " " + parameters;
+    if (line.size() > commandLineLimit) line.resize(commandLineLimit);
+    Command command;
+    command.programme = line.substr(0, std::min(programme.size(), line.size()));
+    if (line.size() > programme.size() + 1) command.arguments = SplitParameters(line.substr(programme.size() + 1));
+    return command;
+}
+
+// argv for execve: the programme path, then the arguments; the pointers stay
+// valid while `command` lives.
+std::vector<char*> argumentVector(Command& command) {
+    std::vector<char*> argv;
+    argv.push_back(command.programme.data());
+    for (std::string& argument : command.arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+
+}  // namespace
+
+std::string ExpandProgramPath(const std::string& text) {
+    std::string result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t open = text.find('%', i);
+        if (open == std::string::npos) break;
+        const std::size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) break;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        result += text.substr(i, open - i);
+        if (value) {
+            result += value;
+            i = close + 1;
+        } else {
+            // The closing sign may open the next reference.
+            result += '%';
+            result += name;
+            i = close;
+        }
+    }
+    result += text.substr(std::min(i, text.size()));
+    return result;
+}
+
+std::vector<std::string> SplitParameters(const std::string& parameters) {
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const char c = parameters[i];
+        if (quoted) {
+            if (c != '"') {
+                current += c;
+            } else if (i + 1 < parameters.size() && parameters[i + 1] == '"') {
+                current += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == ' ' || c == '\t') {
+            if (inArgument) arguments.push_back(current);
+            current.clear();
+            inArgument = false;
+        } else {
+            inArgument = true;
+            if (c == '"') quoted = true;
+            else current += c;
+        }
+    }
+    if (inArgument) arguments.push_back(current);
+    return arguments;
+}
+
+std::int32_t RunAndWait(const std::string& programme, const std::string& parameters) {
+    Command command = commandFor(programme, parameters);
+    if (command.programme.empty()) return -1;
+    std::vector<char*> argv = argumentVector(command);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return waitFor(child);
+}
+
+bool StartDetached(const std::string& programme, const std::string& parameters, const std::string& workingDirectory) {
+    Command command = commandFor(programme, parameters);
+    if (command.programme.empty()) return false;
+    std::vector<char*> argv = argumentVector(command);
+    // A go-between process starts the programme and ends at once, so the
+    // programme is adopted by init and never lingers here as a zombie.
+    const pid_t middle = fork();
+    if (middle < 0) return false;
+    if (middle == 0) {
+        if (fork() == 0) {
+            if (chdir(workingDirectory.c_str()) == 0) execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        _exit(0);
+    }
+    return waitFor(middle) == 0;
+}
+
+std::string ResampleParameters(const std::string& parameters, const std::string& path, int width, int height) {
+    std::string result = ReplaceAllIgnoringCase(parameters, "$$NAME$$", path);
+    result = ReplaceAllIgnoringCase(result, "$$WIDTH$$", std::to_string(width));
+    return ReplaceAllIgnoringCase(result, "$$HEIGHT$$", std::to_string(height));
+}
+
+std::string RotateParameters(const std::string& parameters, const std::string& path) {
+    return ReplaceAllIgnoringCase(parameters, "$$NAME$$", path);
+}
+
+std::string ViewParameters(const std::string& parameters, const std::string& fileName) {
+    return ReplaceAllIgnoringCase(parameters, "$$NAME$$", fileName);
+}
+
+}  // namespace kavel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/UserInterface.h"
+
+namespace kavel::test {
+
+// A front end that remembers what the actions showed it and answers questions
+// from a queue of scripted answers, or with their default once that is empty.
+class RecordingUserInterface : public UserInterface {
+public:
+    struct Question {
+        std::string Text;
+        std::string Caption;
+        DialogButtons Buttons;
+        DialogIcon Icon;
+        DialogAnswer Default;
+    };
+
+    DialogAnswer Ask(const std::string& text, const std::string& caption, DialogButtons buttons, DialogIcon icon,
+                     DialogAnswer defaultAnswer) override;
+    void ShowError(const std::string& message) override { Errors.push_back(message); }
+    void SetStatus(const std::string& text) override { Statuses.push_back(text); }
+    void SetProgress(int position, int maximum, const std::string& text) override;
+    void SetTitle(const std::string& title) override { Titles.push_back(title); }
+    void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
+    void ProcessEvents() override;
+    void CloseWindow() override { CloseRequests++; }
+    void Minimise() override { Minimised = true; }
+
+    std::deque<DialogAnswer> Answers;
+    std::vector<Question> Questions;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Statuses;
+    std::vector<std::string> ProgressTexts;
+    std::vector<std::string> Titles;
+    std::vector<bool> BusyChanges;
+    int CloseRequests = 0;
+    bool Minimised = false;
+    // Runs at every ProcessEvents call, e.g. to press Abort part way.
+    std::function<void()> OnProcessEvents;
+};
+
+}  // namespace kavel::test
