@@ -1,0 +1,59 @@
+#include "app/LogFileStream.h"
+
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kavel {
+
+namespace {
+
+[[noreturn]] void throwErrno(const std::string& what, const std::string& fileName) {
+    throw std::system_error(errno, std::generic_category(), what + " " + fileName);
+}
+
+std::string localTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &local);
+    return {text, length};
+}
+
+}  // namespace
+
+// O_APPEND keeps every line at the end even when someone else writes to the
+// file too; O_DSYNC makes each write reach the disk before it returns.
+TLogFileStream::TLogFileStream(const std::string& fileName, bool truncate) : fileName_(fileName) {
+    const int flags = O_RDWR | O_CREAT | O_APPEND | O_DSYNC | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    fd_ = ::open(fileName.c_str(), flags, 0666);
+    if (fd_ < 0) throwErrno("cannot open the log file", fileName);
+}
+
+TLogFileStream::~TLogFileStream() { ::close(fd_); }
+
+void TLogFileStream::WriteLine(const std::string& text) { WriteLine(text, 1); }
+
+void TLogFileStream::WriteLine(const std::string& text, int level) {
+    if (level > Level) return;
+    const std::string line = (Timestamps ? localTimestamp() : std::string()) + text + "\r\n";
+    // One write carries the whole line; only an interrupted or short write
+    // makes a second one for the remainder.
+    const char* rest = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, rest, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throwErrno("cannot write to the log file", fileName_);
+        }
+        rest += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace kavel
