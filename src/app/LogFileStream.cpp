@@ -41,19 +41,16 @@ void TLogFileStream::WriteLine(const std::string& text) { WriteLine(text, 1); }
 void TLogFileStream::WriteLine(const std::string& text, int level) {
     if (level > Level) return;
     const std::string line = (Timestamps ? localTimestamp() : std::string()) + text + "\r\n";
-    // One write carries the whole line; only an interrupted or short write
-    // makes a second one for the remainder.
-    const char* rest = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, rest, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throwErrno("cannot write to the log file", fileName_);
-        }
-        rest += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    // The whole line goes out in one write, so a reader never sees half of it
+    // followed by someone else's bytes.
+    ssize_t written;
+    do {
+        written = ::write(fd_, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) throwErrno("cannot write to the log file", fileName_);
+    if (static_cast<std::size_t>(written) != line.size())
+        throw std::system_error(std::make_error_code(std::errc::io_error),
+                                "incomplete write to the log file " + fileName_);
 }
 
 }  // namespace kavel
