@@ -6,13 +6,16 @@ namespace kavel {
 
 namespace {
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::size_t position = 0;
-    while ((position = text.find(from, position)) != std::string::npos) {
-        text.replace(position, from.size(), to);
-        position += to.size();
+std::string replaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(from, start)) != std::string::npos; start = found + from.size()) {
+        result.append(text, start, found - start);
+        result += to;
     }
-    return text;
+    result.append(text, start);
+    return result;
 }
 
 bool isAsciiAlphanumeric(unsigned char c) {
@@ -71,10 +74,10 @@ std::string StripTags(std::string_view text) {
 
 std::string NormaliseComment(std::string_view comment) {
     std::string text(comment.substr(0, comment.find('\0')));
-    text = replaceAll(std::move(text), "\r\n", " ");
-    text = replaceAll(std::move(text), "\n\r", " ");
-    text = replaceAll(std::move(text), "\n", " ");
-    return replaceAll(std::move(text), "\r", " ");
+    text = replaceAll(text, "\r\n", " ");
+    text = replaceAll(text, "\n\r", " ");
+    text = replaceAll(text, "\n", " ");
+    return replaceAll(text, "\r", " ");
 }
 
 std::string ThreeDigits(int number) {
