@@ -1,0 +1,216 @@
+#include "prefs/IniFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/AtomicFile.h"
+
+namespace kavel {
+
+namespace {
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool isHeader(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
+
+bool isDropped(std::string_view line) { return line.empty() || line.front() == ';'; }
+
+// The part of a key line before its first "=", or nothing for a line without one.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    return line.substr(0, equals);
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<int> parseDigits(std::string_view digits, int base, bool negative) {
+    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                          base == 16 ? isHexDigit : isDecimalDigit);
+    if (!allDigits) return std::nullopt;
+    std::string text = negative ? "-" : "";
+    text += digits;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseInteger(std::string_view text) {
+    if (text.starts_with('$')) return parseDigits(text.substr(1), 16, false);
+    if (text.starts_with("0x") || text.starts_with("0X")) return parseDigits(text.substr(2), 16, false);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    return parseDigits(text, 10, negative);
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+[[noreturn]] void throwReadError(const std::string& path) {
+    throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+}
+
+// Nothing for a file that is not there.
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throwReadError(path);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            close(fd);
+            errno = error;
+            throwReadError(path);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+IniFile IniFile::load(const std::string& path) {
+    const auto bytes = readWholeFile(path);
+    return bytes ? parse(*bytes) : IniFile();
+}
+
+IniFile IniFile::parse(std::string_view text) {
+    IniFile file;
+    Section* current = nullptr;
+    for (const auto line : splitLines(text)) {
+        if (isDropped(line)) continue;
+        if (isHeader(line)) {
+            const auto name = line.substr(1, line.size() - 2);
+            current = file.findSection(name);
+            if (!current) current = &file.sections_.emplace_back(Section{std::string(name), {}});
+        } else if (current) {
+            current->lines.emplace_back(line);
+        }
+    }
+    std::erase_if(file.sections_, [](const Section& section) { return section.lines.empty(); });
+    return file;
+}
+
+std::string IniFile::text() const {
+    std::string result;
+    for (const auto& section : sections_) {
+        result += '[' + section.name + "]\r\n";
+        for (const auto& line : section.lines) result += line + "\r\n";
+        result += "\r\n";
+    }
+    return result;
+}
+
+void IniFile::save(const std::string& path) const { AtomicFile::writeFile(path, text()); }
+
+bool IniFile::sectionExists(std::string_view section) const { return findSection(section) != nullptr; }
+
+std::vector<std::string> IniFile::sections() const {
+    std::vector<std::string> names;
+    for (const auto& section : sections_) names.push_back(section.name);
+    return names;
+}
+
+void IniFile::eraseSection(std::string_view section) {
+    std::erase_if(sections_, [section](const Section& s) { return sameName(s.name, section); });
+}
+
+std::optional<std::string> IniFile::readValue(std::string_view section, std::string_view key) const {
+    const Section* found = findSection(section);
+    if (!found) return std::nullopt;
+    for (const auto& line : found->lines) {
+        const auto name = keyOf(line);
+        if (name && sameName(*name, key)) return line.substr(name->size() + 1);
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, const std::string& fallback) const {
+    return readValue(section, key).value_or(fallback);
+}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const {
+    const auto value = readValue(section, key);
+    if (!value) return fallback;
+    return parseInteger(*value).value_or(fallback);
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
+    const auto value = readValue(section, key);
+    if (!value) return fallback;
+    const auto number = parseInteger(*value);
+    return number ? *number != 0 : fallback;
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string line(key);
+    line += '=';
+    line += value;
+    Section* found = findSection(section);
+    if (!found) {
+        sections_.push_back(Section{std::string(section), {std::move(line)}});
+        return;
+    }
+    for (auto& existing : found->lines) {
+        const auto name = keyOf(existing);
+        if (name && sameName(*name, key)) {
+            existing = std::move(line);
+            return;
+        }
+    }
+    found->lines.push_back(std::move(line));
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
+    writeString(section, key, value ? "1" : "0");
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    const auto found = std::find_if(sections_.begin(), sections_.end(),
+                                    [name](const Section& section) { return sameName(section.name, name); });
+    return found == sections_.end() ? nullptr : &*found;
+}
+
+IniFile::Section* IniFile::findSection(std::string_view name) {
+    return const_cast<Section*>(std::as_const(*this).findSection(name));
+}
+
+}  // namespace kavel

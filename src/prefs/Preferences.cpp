@@ -1,0 +1,394 @@
+#include "prefs/Preferences.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "app/ProgramDirectory.h"
+#include "i18n/Translate.h"
+#include "prefs/CommaText.h"
+#include "prefs/EConvertError.h"
+
+namespace kavel {
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using StoredCodeBlocks = std::map<std::string, std::string>;
+
+const std::string GeneralSection = "GENERAL";
+const std::string ProfilePrefix = "profile_";
+const std::string DefaultProfile = "default";
+const std::string IrfanView = "%PROGRAMFILES%\\IrfanView\\i_view32.exe";
+
+template <class T>
+struct Setting {
+    const char* name;
+    T TPreferences::*member;
+    T fallback;
+};
+
+template <class T>
+Setting<T> key(const char* name, T TPreferences::*member, std::type_identity_t<T> fallback) {
+    return {name, member, std::move(fallback)};
+}
+
+// A code block lives in the file in comma-text form. Its fallback is stored
+// text too, so a built-in block is written in exactly the form given here.
+struct CodeBlock {
+    const char* name;
+    Lines TPreferences::*member;
+    std::string storedFallback;
+};
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+using GeneralSetting = std::variant<Setting<std::string>, Setting<bool>, Setting<int>>;
+using ProfileSetting = std::variant<CodeBlock, Setting<std::string>, Setting<bool>>;
+
+// Every general key in the order in which the section is written.
+const std::vector<GeneralSetting>& generalSettings() {
+    using P = TPreferences;
+    static const std::vector<GeneralSetting> settings = {
+        key("Language", &P::Language, ""),
+        key("ImageNamesInSlideNames", &P::ImageNamesInSlideNames, false),
+        key("ConvertSpacesWhenTyping", &P::ConvertSpacesWhenTyping, true),
+        key("UseRotLProgramme", &P::UseRotLProgramme, false),
+        key("UseRotRProgramme", &P::UseRotRProgramme, false),
+        key("CommentsToOriginal", &P::CommentsToOriginal, false),
+        key("ExifToThumbs", &P::ExifToThumbs, true),
+        key("ExifToOriginals", &P::ExifToOriginals, true),
+        key("LowerCaseSaving", &P::LowerCaseSaving, true),
+        key("IgnoreInactive", &P::IgnoreInactive, true),
+        key("OriginalQuality", &P::OriginalQuality, 1),
+        key("ThumbsQuality", &P::ThumbsQuality, 1),
+        key("OriginalAlgorithm", &P::OriginalAlgorithm, "Lanczos3"),
+        key("ThumbsAlgorithm", &P::ThumbsAlgorithm, "Lanczos3"),
+        key("OrigConstrHeight", &P::OrigConstrHeight, 600),
+        key("OrigConstrHeightFlag", &P::OrigConstrHeightFlag, false),
+        key("OrigConstrWidth", &P::OrigConstrWidth, 800),
+        key("OrigConstrWidthFlag", &P::OrigConstrWidthFlag, true),
+        key("ImgFixSize", &P::ImgFixSize, false),
+        key("ImgFixSizeColour", &P::ImgFixSizeColour, "#000000"),
+        key("ThumbConstrHeight", &P::ThumbConstrHeight, 100),
+        key("ThumbConstrHeightFlag", &P::ThumbConstrHeightFlag, false),
+        key("ThumbConstrWidth", &P::ThumbConstrWidth, 150),
+        key("ThumbConstrWidthFlag", &P::ThumbConstrWidthFlag, true),
+        key("ThumbFixSize", &P::ThumbFixSize, false),
+        key("ThumbFixSizeColour", &P::ThumbFixSizeColour, "#000000"),
+        key("UseSuffix", &P::UseSuffix, true),
+        key("Suffix", &P::Suffix, "_th"),
+        key("MidNum", &P::MidNum, 1),
+        key("AskMemSave", &P::AskMemSave, true),
+        key("LastDir", &P::LastDir, ""),
+        key("CreateDir", &P::CreateDir, true),
+        key("DirectoryName", &P::DirectoryName, "gallery"),
+        key("CreateIndex", &P::CreateIndex, true),
+        key("ProfileName", &P::ProfileName, DefaultProfile),
+        key("ResampleCommand", &P::ResampleCommand, IrfanView),
+        key("RotateLeftCommand", &P::RotateLeftCommand, IrfanView),
+        key("RotateRightCommand", &P::RotateRightCommand, IrfanView),
+        key("ViewCommand", &P::ViewCommand, IrfanView),
+        key("ResampleParam", &P::ResampleParam,
+            R"("$$NAME$$" /resize=($$WIDTH$$,$$HEIGHT$$) /resample /convert="$$NAME$$")"),
+        key("RotateLeftParam", &P::RotateLeftParam, R"("$$NAME$$" /rotate_l /convert="$$NAME$$")"),
+        key("RotateRightParam", &P::RotateRightParam, R"("$$NAME$$" /rotate_r /convert="$$NAME$$")"),
+        key("ViewParam", &P::ViewParam, R"("$$NAME$$" /one)"),
+        key("JPEGQuality", &P::JPEGQuality, 85),
+    };
+    return settings;
+}
+
+// The image code of the start-up defaults gives every thumbnail an id; the
+// one a newly selected profile starts with does not.
+const std::string ImageLinkWithId =
+    R"~(<a href="$$URLNAME$$"><img id="image_$$IMGNUMBER$$" src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~";
+const std::string ImageLink =
+    R"~(<a href="$$URLNAME$$"><img src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~";
+const std::string SlideLinkWithId =
+    R"~(<a href="$$URLSLIDENAME$$"><img id="image_$$IMGNUMBER$$" src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~";
+
+Lines defaultHeader() {
+    return {
+        R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN" )",
+        R"("http://www.w3.org/TR/html4/strict.dtd">)",
+        R"(<html lang="en">)",
+        "<head>",
+        "<title>Image Gallery</title>",
+        R"(<style type="text/css"> <!--)",
+        " p.images { text-align: center }",
+        " p.images img { margin: 1em 2em }",
+        " p.images a img { border: 2px solid blue; padding : ",
+        "2px }",
+        "--> </style>",
+        "</head>",
+        "",
+        "<body>",
+        R"(<p class="images">)",
+    };
+}
+
+Lines tableHeader() {
+    Lines header = defaultHeader();
+    header[6] = " table.images { margin: auto }";
+    header[7] = " table.images img { margin: 1em 2em }";
+    header[8] = " table.images a img { border: 2px solid blue; padding : ";
+    header[14] = R"(<table class="images">)";
+    return header;
+}
+
+enum class ProfileDefaults { StartUp, Switch };
+
+// Every profile key in the order in which a profile section is written.
+std::vector<ProfileSetting> profileSettings(ProfileDefaults defaults) {
+    using P = TPreferences;
+    const std::string& imageCode = defaults == ProfileDefaults::StartUp ? ImageLinkWithId : ImageLink;
+    return {
+        CodeBlock{"HTMLPre", &P::HTMLPre, EncodeCommaText(defaultHeader())},
+        CodeBlock{"HTMLImg", &P::HTMLImg, EncodeCommaText({imageCode})},
+        CodeBlock{"HTMLMid", &P::HTMLMid, ""},
+        CodeBlock{"HTMLAfter", &P::HTMLAfter, R"("</p>","</body>","</html>")"},
+        key("SlideshowFirstSlide", &P::SlideshowFirstSlide, R"(<a href="$$FIRST_URLSLIDENAME$$">First</a>)"),
+        key("SlideshowLastSlide", &P::SlideshowLastSlide, R"(<a href="$$LAST_URLSLIDENAME$$">Last</a>)"),
+        key("SlideshowPrevFirst", &P::SlideshowPrevFirst, "Previous"),
+        key("SlideshowNextLast", &P::SlideshowNextLast, "Next"),
+        key("SlideshowImg", &P::SlideshowImg,
+            R"(<img src="$$URLNAME$$" width="$$WIDTH$$" height="$$HEIGHT$$" alt="$$COMMENT_STRIPHTML_ENCODED$$">)"),
+        key("SlideshowNext", &P::SlideshowNext, R"(<a href="$$NEXT_URLSLIDENAME$$">Next</a>)"),
+        key("SlideshowPrev", &P::SlideshowPrev, R"(<a href="$$PREV_URLSLIDENAME$$">Previous</a>)"),
+        key("Slideshow", &P::Slideshow, false),
+        key("SlideshowTemplate", &P::SlideshowTemplate, ProgramDirectory() + "help/slideshow_example.html"),
+        key("SlidePrefix", &P::SlidePrefix, "slide"),
+        key("IndexFileName", &P::IndexFileName, "index.html"),
+    };
+}
+
+struct StoredValue {
+    const char* key;
+    std::string text;
+};
+
+struct BuiltInProfile {
+    std::string section;
+    std::vector<StoredValue> values;
+};
+
+// Written at start-up whenever their sections are missing, so deleting them
+// lasts only until the next start.
+std::vector<BuiltInProfile> builtInProfiles() {
+    return {
+        {ProfilePrefix + "table",
+         {{"HTMLPre", EncodeCommaText(tableHeader())},
+          {"HTMLImg", EncodeCommaText({ImageLinkWithId})},
+          {"HTMLMid", R"("</tr>","<tr>")"},
+          {"HTMLAfter", R"("</tr>","</table>","</body>","</html>")"}}},
+        {ProfilePrefix + "slideshowlinked", {{"HTMLImg", EncodeCommaText({SlideLinkWithId})}}},
+    };
+}
+
+std::string readAs(const IniFile& ini, const std::string& section, const char* name, const std::string& fallback) {
+    return ini.readString(section, name, fallback);
+}
+bool readAs(const IniFile& ini, const std::string& section, const char* name, bool fallback) {
+    return ini.readBool(section, name, fallback);
+}
+int readAs(const IniFile& ini, const std::string& section, const char* name, int fallback) {
+    return ini.readInteger(section, name, fallback);
+}
+
+void writeAs(IniFile& ini, const std::string& section, const char* name, const std::string& value) {
+    ini.writeString(section, name, value);
+}
+void writeAs(IniFile& ini, const std::string& section, const char* name, bool value) {
+    ini.writeBool(section, name, value);
+}
+void writeAs(IniFile& ini, const std::string& section, const char* name, int value) {
+    ini.writeInteger(section, name, value);
+}
+
+void readGeneral(TPreferences& prefs, const IniFile& ini) {
+    for (const auto& setting : generalSettings()) {
+        std::visit([&](const auto& s) { prefs.*s.member = readAs(ini, GeneralSection, s.name, s.fallback); },
+                   setting);
+    }
+}
+
+void writeGeneral(const TPreferences& prefs, IniFile& ini) {
+    for (const auto& setting : generalSettings()) {
+        std::visit(Overloaded{[&](const Setting<std::string>& s) {
+                                  // Language is written only once one has been chosen.
+                                  const std::string& value = prefs.*s.member;
+                                  if (s.member == &TPreferences::Language && value.empty()) return;
+                                  writeAs(ini, GeneralSection, s.name, value);
+                              },
+                              [&](const auto& s) { writeAs(ini, GeneralSection, s.name, prefs.*s.member); }},
+                   setting);
+    }
+}
+
+std::string profileSection(const TPreferences& prefs) { return ProfilePrefix + prefs.ProfileName; }
+
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+void readProfile(TPreferences& prefs, const IniFile& ini, ProfileDefaults defaults, StoredCodeBlocks& stored) {
+    const std::string section = profileSection(prefs);
+    stored.clear();
+    for (const auto& setting : profileSettings(defaults)) {
+        std::visit(Overloaded{[&](const CodeBlock& block) {
+                                  std::string text = ini.readString(section, block.name, block.storedFallback);
+                                  prefs.*block.member = DecodeCommaText(text);
+                                  stored[block.name] = std::move(text);
+                              },
+                              [&](const auto& s) { prefs.*s.member = readAs(ini, section, s.name, s.fallback); }},
+                   setting);
+    }
+    // Both name files that a save run writes; a blank name would give nameless files.
+    if (isBlank(prefs.SlidePrefix)) prefs.SlidePrefix = "slide";
+    if (isBlank(prefs.IndexFileName)) prefs.IndexFileName = "index.html";
+}
+
+// A code block that still decodes to what was read is written back in the
+// form it was read in, so built-in and hand-edited blocks keep their layout.
+void writeProfile(const TPreferences& prefs, IniFile& ini, const StoredCodeBlocks& stored) {
+    const std::string section = profileSection(prefs);
+    for (const auto& setting : profileSettings(ProfileDefaults::Switch)) {
+        std::visit(Overloaded{[&](const CodeBlock& block) {
+                                  const Lines& lines = prefs.*block.member;
+                                  const auto text = stored.find(block.name);
+                                  const bool unchanged =
+                                      text != stored.end() && DecodeCommaText(text->second) == lines;
+                                  ini.writeString(section, block.name,
+                                                  unchanged ? text->second : EncodeCommaText(lines));
+                              },
+                              [&](const auto& s) { writeAs(ini, section, s.name, prefs.*s.member); }},
+                   setting);
+    }
+}
+
+void addMissingBuiltInProfiles(IniFile& ini) {
+    for (const auto& profile : builtInProfiles()) {
+        if (ini.sectionExists(profile.section)) continue;
+        for (const auto& value : profile.values) ini.writeString(profile.section, value.key, value.text);
+    }
+}
+
+void reportToStandardError(const std::string& message) { std::cerr << "kavel: " << message << std::endl; }
+
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+unsigned hexPair(std::string_view pair) {
+    if (!isHexDigit(pair[0]) || !isHexDigit(pair[1]))
+        throw EConvertError("'" + std::string(pair) + "' is not a valid integer value");
+    unsigned value = 0;
+    std::from_chars(pair.data(), pair.data() + pair.size(), value, 16);
+    return value;
+}
+
+}  // namespace
+
+TPreferences::TPreferences(const std::string& fileName, FailureReport reportFailure)
+    : IniFileName(fileName.empty() ? DefaultIniFileName() : fileName),
+      reportFailure_(reportFailure ? std::move(reportFailure) : reportToStandardError) {
+    loadFile();
+    readGeneral(*this, ini_);
+    readProfile(*this, ini_, ProfileDefaults::StartUp, storedCodeBlocks_);
+    addMissingBuiltInProfiles(ini_);
+    // Stores every missing key of the current profile and so rewrites the file at every start.
+    SelectProfile(ProfileName);
+}
+
+TPreferences::~TPreferences() {
+    if (CommandLineOverride) return;
+    writeGeneral(*this, ini_);
+    SelectProfile(ProfileName);
+}
+
+void TPreferences::SelectProfile(const std::string& name) {
+    writeProfile(*this, ini_, storedCodeBlocks_);
+    ProfileName = name;
+    readProfile(*this, ini_, ProfileDefaults::Switch, storedCodeBlocks_);
+    saveFile();
+    RefreshProfileList();
+}
+
+void TPreferences::RefreshProfileList() {
+    ProfileNames.clear();
+    for (const auto& section : ini_.sections()) {
+        if (section.starts_with(ProfilePrefix)) ProfileNames.push_back(section.substr(ProfilePrefix.size()));
+    }
+    if (ProfileNames.empty()) ProfileNames.push_back(DefaultProfile);
+}
+
+void TPreferences::RemoveProfile(const std::string& name) {
+    if (name == DefaultProfile) return;
+    ProfileName = DefaultProfile;
+    ini_.eraseSection(ProfilePrefix + name);
+    RefreshProfileList();
+    readProfile(*this, ini_, ProfileDefaults::Switch, storedCodeBlocks_);
+    saveFile();
+}
+
+void TPreferences::SetLanguage(const std::string& code) { Language = code; }
+
+void TPreferences::loadFile() {
+    try {
+        ini_ = IniFile::load(IniFileName);
+    } catch (const std::system_error& error) {
+        // Saving over a file we could not read would throw its contents away.
+        fileUnreadable_ = true;
+        reportOnce(Translate("cannot read preferences file") + " " + IniFileName + ": " + error.code().message() +
+                   "; " + Translate("settings are not saved"));
+    }
+}
+
+void TPreferences::saveFile() {
+    if (fileUnreadable_) return;
+    try {
+        ini_.save(IniFileName);
+    } catch (const std::system_error& error) {
+        reportOnce(Translate("cannot write preferences file") + " " + IniFileName + ": " + error.code().message());
+    }
+}
+
+void TPreferences::reportOnce(const std::string& message) {
+    if (failureReported_) return;
+    failureReported_ = true;
+    reportFailure_(message);
+}
+
+std::string DefaultIniFileName() {
+    for (const char* variable : {"APPDATA", "USERPROFILE", "HOME", "WINDIR"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return std::string(value) + "/Kavel.ini";
+    }
+    return "/Kavel.ini";
+}
+
+Colour HexToColour(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.starts_with('#')) digits.remove_prefix(1);
+    if (digits.size() != 6) return 0;
+    const unsigned red = hexPair(digits.substr(0, 2));
+    const unsigned green = hexPair(digits.substr(2, 2));
+    const unsigned blue = hexPair(digits.substr(4, 2));
+    return red + 256 * green + 65536 * blue;
+}
+
+std::string ColourToHex(Colour colour) {
+    char text[7];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return text;
+}
+
+}  // namespace kavel
