@@ -10,17 +10,11 @@
 #include <unistd.h>
 
 #include "app/AtomicFile.h"
+#include "i18n/TextCase.h"
 
 namespace kavel {
 
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
 
 bool isHeader(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
@@ -146,7 +140,7 @@ std::vector<std::string> IniFile::sections() const {
 }
 
 void IniFile::eraseSection(std::string_view section) {
-    std::erase_if(sections_, [section](const Section& s) { return sameName(s.name, section); });
+    std::erase_if(sections_, [section](const Section& s) { return SameTextIgnoringCase(s.name, section); });
 }
 
 std::optional<std::string> IniFile::readValue(std::string_view section, std::string_view key) const {
@@ -154,7 +148,7 @@ std::optional<std::string> IniFile::readValue(std::string_view section, std::str
     if (!found) return std::nullopt;
     for (const auto& line : found->lines) {
         const auto name = keyOf(line);
-        if (name && sameName(*name, key)) return line.substr(name->size() + 1);
+        if (name && SameTextIgnoringCase(*name, key)) return line.substr(name->size() + 1);
     }
     return std::nullopt;
 }
@@ -187,7 +181,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     }
     for (auto& existing : found->lines) {
         const auto name = keyOf(existing);
-        if (name && sameName(*name, key)) {
+        if (name && SameTextIgnoringCase(*name, key)) {
             existing = std::move(line);
             return;
         }
@@ -205,7 +199,7 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
     const auto found = std::find_if(sections_.begin(), sections_.end(),
-                                    [name](const Section& section) { return sameName(section.name, name); });
+                                    [name](const Section& section) { return SameTextIgnoringCase(section.name, name); });
     return found == sections_.end() ? nullptr : &*found;
 }
 

@@ -12,7 +12,8 @@ namespace kavel {
 // Section headers are lines that begin with "[" and end with "]". A key line
 // is the key name, "=", and the value: the raw bytes after the first "=", not
 // trimmed or unquoted, so "Key =1" names the key "Key " and does not match
-// "Key". Section and key names compare without regard to ASCII letter case.
+// "Key". Section and key names compare without regard to letter case, accented
+// and other non-ASCII letters included.
 // Empty lines, lines beginning with ";" and lines before the first header are
 // dropped when the text is read. A section exists only while it holds at
 // least one line; a repeated header continues the section it repeats.

@@ -42,6 +42,7 @@ TEST(IniFile, ReadsValuesRawAndNamesWithoutCase) {
         {"header with a trailing blank is no header", "[S] \r\nk=1\r\n", "S", "k", std::nullopt},
         {"repeated header continues the section", "[A]\r\nk=1\r\n[B]\r\nx=1\r\n[a]\r\nm=2\r\n", "A", "m", "2"},
         {"UTF-8 bytes", "[Grüße]\r\nName=Jürgen Çelik\r\n", "Grüße", "Name", "Jürgen Çelik"},
+        {"case of accented letters", "[profile_Ärger]\r\nFÜßE=1\r\n", "PROFILE_ärger", "füße", "1"},
         {"empty section name", "[]\r\nk=1\r\n", "", "k", "1"},
     };
     for (const auto& c : cases) {
