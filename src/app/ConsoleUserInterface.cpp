@@ -36,17 +36,6 @@ const char* nameOf(DialogAnswer answer, const std::vector<Choice>& choices) {
     return "ok";
 }
 
-// The messages carry the window system's CR LF breaks; a terminal wants LF.
-std::string withTerminalBreaks(const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        result += text[i];
-    }
-    return result;
-}
-
 std::string promptFor(const std::vector<Choice>& choices, DialogAnswer defaultAnswer) {
     std::string prompt = "[";
     for (const Choice& choice : choices) {
@@ -66,7 +55,7 @@ ConsoleUserInterface::ConsoleUserInterface() : ConsoleUserInterface(std::cin, st
 DialogAnswer ConsoleUserInterface::Ask(const std::string& text, const std::string& caption, DialogButtons buttons,
                                        DialogIcon, DialogAnswer defaultAnswer) {
     const std::vector<Choice> choices = choicesFor(buttons);
-    output_ << caption << ": " << withTerminalBreaks(text) << '\n';
+    output_ << caption << ": " << text << '\n';
     if (!inputIsTerminal_) {
         output_ << "(answered " << nameOf(defaultAnswer, choices) << ")\n";
         return defaultAnswer;
@@ -83,7 +72,7 @@ DialogAnswer ConsoleUserInterface::Ask(const std::string& text, const std::strin
 }
 
 void ConsoleUserInterface::ShowError(const std::string& message) {
-    output_ << "kavel: " << withTerminalBreaks(message) << std::endl;
+    output_ << "kavel: " << message << std::endl;
 }
 
 void ConsoleUserInterface::SetStatus(const std::string&) {}

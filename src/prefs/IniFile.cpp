@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +10,7 @@
 
 #include "app/AtomicFile.h"
 #include "i18n/TextCase.h"
+#include "prefs/StrToInt.h"
 
 namespace kavel {
 
@@ -25,29 +25,6 @@ std::optional<std::string_view> keyOf(std::string_view line) {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
     return line.substr(0, equals);
-}
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<int> parseDigits(std::string_view digits, int base, bool negative) {
-    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                          base == 16 ? isHexDigit : isDecimalDigit);
-    if (!allDigits) return std::nullopt;
-    std::string text = negative ? "-" : "";
-    text += digits;
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<int> parseInteger(std::string_view text) {
-    if (text.starts_with('$')) return parseDigits(text.substr(1), 16, false);
-    if (text.starts_with("0x") || text.starts_with("0X")) return parseDigits(text.substr(2), 16, false);
-    const bool negative = text.starts_with('-');
-    if (negative || text.starts_with('+')) text.remove_prefix(1);
-    return parseDigits(text, 10, negative);
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -160,13 +137,13 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const {
     const auto value = readValue(section, key);
     if (!value) return fallback;
-    return parseInteger(*value).value_or(fallback);
+    return TryStrToInt(*value).value_or(fallback);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
     const auto value = readValue(section, key);
     if (!value) return fallback;
-    const auto number = parseInteger(*value);
+    const auto number = TryStrToInt(*value);
     return number ? *number != 0 : fallback;
 }
 

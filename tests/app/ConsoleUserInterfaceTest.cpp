@@ -14,7 +14,7 @@ TEST(ConsoleUserInterface, WithoutATerminalTheDefaultIsTakenAndSaid) {
     EXPECT_EQ(console.Ask("Line one\r\nline two", "Confirm generation", DialogButtons::YesNo, DialogIcon::Question,
                           DialogAnswer::Yes),
               DialogAnswer::Yes);
-    EXPECT_EQ(output.str(), "Confirm generation: Line one\nline two\n(answered yes)\n");
+    EXPECT_EQ(output.str(), "Confirm generation: Line one\r\nline two\n(answered yes)\n");
 }
 
 TEST(ConsoleUserInterface, OnATerminalTheAnswerIsRead) {
