@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imaging/Picture.h"
+
+namespace kavel {
+
+// One JPEG image, held as the bytes of a JPEG file, as a decoded 24-bit
+// picture, or as both; each is made from the other only when it is needed.
+// Bytes read from a file are kept as they are, so an image that was not
+// changed is written back byte for byte and never re-encoded.
+//
+// Errors of the JPEG library, and frames above 400 megapixels, are thrown as
+// EJPEG; errors of reading or writing files as std::system_error.
+class TJPEGImage {
+public:
+    // Codes of TransformLossless.
+    enum TransformCode {
+        MirrorLeftRight = 0,
+        MirrorTopBottom = 1,
+        Transpose = 2,
+        Transverse = 3,
+        Rotate90Clockwise = 4,
+        Rotate180 = 5,
+        Rotate90CounterClockwise = 6,
+    };
+
+    // Reads the whole file and its header, not its pixels. On failure the
+    // image stays as it was.
+    void LoadJpegFile(const std::string& path);
+
+    // The decoded picture's size when one is held, otherwise the header's.
+    int Width() const;
+    int Height() const;
+    // Header facts of the held bytes; false for a taken picture.
+    bool IsGrayscale() const { return header_.grayscale; }
+    bool IsCmyk() const { return header_.cmyk; }
+    bool IsProgressive() const { return header_.progressive; }
+
+    // Off by default. Changing it drops a picture decoded from the held bytes.
+    bool FastDecode() const { return fastDecode_; }
+    void SetFastDecode(bool fast);
+
+    // 90 by default; applies when a taken picture is encoded.
+    int EncodeQuality() const { return encodeQuality_; }
+    void SetEncodeQuality(int quality) { encodeQuality_ = quality; }
+
+    // Decodes the held bytes unless a picture is held already.
+    void DecodePixels();
+    // The decoded picture, decoding first if needed. The reference is good
+    // until the image next changes.
+    const Picture& Pixels();
+    void CopyToPicture(Picture& picture);
+    // Nearest-neighbour stretch of the decoded picture into rect of canvas.
+    void DrawScaled(Picture& canvas, const Rect& rect);
+
+    // Replaces the content by the picture and forgets the held bytes and
+    // header facts; the picture is encoded when bytes are next needed.
+    void TakePicture(const Picture& picture);
+    void TakePicture(Picture&& picture);
+
+    // Write the held bytes, encoding a taken picture first.
+    void SaveJpegStream(std::ostream& stream);
+    void SaveJpegFile(const std::string& path);
+
+    // Transforms the held bytes in the DCT domain without loss, dropping the
+    // partial blocks at edges that a mirror would move (unless the side is
+    // shorter than one block). COM and APPn segments are copied unchanged and
+    // in order. On failure the held bytes stay as they were.
+    void TransformLossless(int code);
+
+private:
+    struct HeaderFacts {
+        int width = 0;
+        int height = 0;
+        bool grayscale = false;
+        bool cmyk = false;
+        bool progressive = false;
+    };
+
+    static HeaderFacts readHeader(const std::vector<std::uint8_t>& bytes);
+    void ensureEncoded();
+
+    std::vector<std::uint8_t> encoded_;
+    HeaderFacts header_;
+    std::optional<Picture> picture_;
+    bool fastDecode_ = false;
+    int encodeQuality_ = 90;
+};
+
+}  // namespace kavel

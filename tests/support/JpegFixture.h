@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kavel::test {
+
+// Interleaved 8-bit samples with 1 (grey), 2 (unnamed), 3 (RGB) or 4 (CMYK)
+// components per pixel.
+struct Samples {
+    int width = 0;
+    int height = 0;
+    int components = 3;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Smooth gradients, a bright patch near the top-left corner and a little
+// noise: compresses like a photograph and shows which way it was turned.
+Samples photoLike(int width, int height, int components = 3);
+// Every pixel has the same component values.
+Samples uniform(int width, int height, const std::vector<std::uint8_t>& value);
+
+struct Segment {
+    int marker;           // the byte after 0xFF, e.g. 0xE1 for APP1
+    std::string payload;  // without the length field
+    bool operator==(const Segment&) const = default;
+};
+
+struct JpegOptions {
+    int quality = 90;
+    std::vector<std::pair<int, int>> sampling;  // (h, v) per component; empty keeps the library's
+    bool ycck = false;                          // four components stored as YCCK rather than CMYK
+    bool progressive = false;
+    bool jfif = true;               // the library's JFIF APP0 segment, where the colour space has one
+    std::vector<Segment> segments;  // written in order after the library's own header segments
+};
+
+// A JPEG file made by libjpeg from the samples.
+std::string encodeJpeg(const Samples& samples, const JpegOptions& options = {});
+
+struct SegmentAt {
+    int marker;
+    std::size_t offset;  // where the payload starts in the file
+    std::string payload;
+};
+
+// Every marker of the file in order, entropy-coded data skipped. Markers that
+// carry no length (SOI, EOI) have an empty payload.
+std::vector<SegmentAt> listSegments(const std::string& jpeg);
+
+}  // namespace kavel::test
