@@ -62,17 +62,17 @@ void callLibrary(LibraryErrors& errors, Step&& step) {
     step();
 }
 
-class Decompressor {
+// A library object with its error handling. jpeg_destroy frees whatever the
+// object holds at any stage, also after an error or a failed creation.
+template <class Info>
+class LibraryObject {
 public:
-    Decompressor() {
-        info_.err = prepareErrors(errors_);
-        run([&] { jpeg_create_decompress(&info_); });
-    }
-    ~Decompressor() { jpeg_destroy_decompress(&info_); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
+    LibraryObject() { info_.err = prepareErrors(errors_); }
+    ~LibraryObject() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&info_)); }
+    LibraryObject(const LibraryObject&) = delete;
+    LibraryObject& operator=(const LibraryObject&) = delete;
 
-    jpeg_decompress_struct& info() { return info_; }
+    Info& info() { return info_; }
 
     // The step must not hold anything that needs a destructor.
     template <class Step>
@@ -82,38 +82,30 @@ public:
 
 private:
     LibraryErrors errors_{};
-    jpeg_decompress_struct info_{};
+    Info info_{};
+};
+
+class Decompressor : public LibraryObject<jpeg_decompress_struct> {
+public:
+    Decompressor() {
+        run([&] { jpeg_create_decompress(&info()); });
+    }
 };
 
 // Compresses into a memory block that the library grows as needed.
-class Compressor {
+class Compressor : public LibraryObject<jpeg_compress_struct> {
 public:
     Compressor() {
-        info_.err = prepareErrors(errors_);
-        run([&] { jpeg_create_compress(&info_); });
+        run([&] { jpeg_create_compress(&info()); });
     }
-    ~Compressor() {
-        jpeg_destroy_compress(&info_);
-        std::free(output_);
-    }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    jpeg_compress_struct& info() { return info_; }
+    ~Compressor() { std::free(output_); }
 
     // Call within a step, before the compressor starts.
-    void writeToMemory() { jpeg_mem_dest(&info_, &output_, &outputSize_); }
+    void writeToMemory() { jpeg_mem_dest(&info(), &output_, &outputSize_); }
 
     std::vector<std::uint8_t> output() const { return {output_, output_ + outputSize_}; }
 
-    template <class Step>
-    void run(Step&& step) {
-        callLibrary(errors_, step);
-    }
-
 private:
-    LibraryErrors errors_{};
-    jpeg_compress_struct info_{};
     unsigned char* output_ = nullptr;
     unsigned long outputSize_ = 0;
 };
@@ -148,6 +140,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
     struct stat status {};
     if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+    // One byte more than the file holds, so the read that finds its end
+    // needs no larger buffer; a file that grows meanwhile is read whole.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
     std::size_t filled = 0;
     for (;;) {

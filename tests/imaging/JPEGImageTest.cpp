@@ -532,7 +532,7 @@ TEST(TJPEGImage, DamagedFilesGiveEJPEGAndNeverACrash) {
     std::string scribbled = good;
     std::fill_n(scribbled.begin() + static_cast<std::ptrdiff_t>(scanOffset(good, 0) + 200), 40, '\x55');
     const std::size_t secondScan = scanOffset(progressive, 1);
-    const std::size_t endOfSpectrum = secondScan + 2 + 2 * static_cast<unsigned char>(progressive[secondScan]);
+    const std::size_t lastCoefficientIndex = secondScan + 2 + 2 * static_cast<unsigned char>(progressive[secondScan]);
 
     const Case cases[] = {
         {"empty file", "", Outcome::LoadFails, JERR_INPUT_EMPTY},
@@ -547,7 +547,7 @@ TEST(TJPEGImage, DamagedFilesGiveEJPEGAndNeverACrash) {
          JERR_DQT_INDEX},
         {"400 megapixels", withFrameSize(good, 20000, 20000), Outcome::Loads, 0},
         {"above 400 megapixels", withFrameSize(good, 20000, 20001), Outcome::LoadFails, JERR_IMAGE_TOO_BIG},
-        {"bad later progressive scan", withByte(progressive, endOfSpectrum, 70), Outcome::DecodeFails,
+        {"bad later progressive scan", withByte(progressive, lastCoefficientIndex, 70), Outcome::DecodeFails,
          JERR_BAD_PROGRESSION},
     };
     ASSERT_EQ(listSegments(good)[2].marker, 0xDB);
