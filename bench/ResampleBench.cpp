@@ -1,0 +1,44 @@
+#include "imaging/FilterTable.h"
+#include "imaging/Resampler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace {
+
+// Smooth colour gradients with a little grain, the way a photograph looks to
+// a resampling filter: mostly low frequencies, noise in every channel.
+kavel::Picture photoLikePicture(int width, int height) {
+    kavel::Picture picture(width, height);
+    std::mt19937 random(20240601);
+    std::normal_distribution<float> grain(0.0f, 6.0f);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < width; ++x, p += 3) {
+            const float u = static_cast<float>(x) / width;
+            const float v = static_cast<float>(y) / height;
+            const float base[3] = {120 + 90 * std::sin(3.1f * u + 1.3f * v), 110 + 80 * std::cos(2.3f * v - 1.7f * u),
+                                   100 + 70 * std::sin(5.0f * u * v + 0.5f)};
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>(std::clamp(base[c] + grain(random), 0.0f, 255.0f));
+        }
+    }
+    return picture;
+}
+
+void resampleLanczos3(benchmark::State& state) {
+    static const kavel::Picture source = photoLikePicture(3000, 2000);
+    const int width = static_cast<int>(state.range(0));
+    kavel::Picture destination(width, width * 2 / 3);
+    const kavel::ResampleFilter& lanczos3 = kavel::FilterTable[kavel::FindFilter("Lanczos3")];
+    for (auto _ : state) {
+        kavel::ResampleBitmap(source, destination, lanczos3.function, lanczos3.support);
+        benchmark::DoNotOptimize(destination.data());
+    }
+}
+BENCHMARK(resampleLanczos3)->Name("ResampleBitmap/Lanczos3/3000x2000")->Arg(150)->Arg(800)->Unit(benchmark::kMillisecond);
+
+}  // namespace

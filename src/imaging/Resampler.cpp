@@ -1,0 +1,261 @@
+#include "imaging/Resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <immintrin.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace kavel {
+
+namespace {
+
+using Extended = long double;
+
+float single(Extended value) { return static_cast<float>(value); }
+
+struct Tap {
+    int index;  // source pixel, already brought into range
+    float weight;
+};
+
+// The non-zero taps of every destination pixel along one axis, in the order in
+// which they were found; each pixel's sum adds them in exactly this order.
+class WeightTable {
+public:
+    WeightTable(int destinationLength, int sourceLength, FilterFunction filter, float support);
+
+    const Tap* begin(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i)]; }
+    const Tap* end(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i) + 1]; }
+
+private:
+    std::vector<Tap> taps_;
+    std::vector<std::size_t> first_;
+};
+
+// Maps the first and last pixel centres onto each other. A single destination
+// pixel from a longer source spans the whole source instead of dividing by 0.
+float scaleFactor(int destinationLength, int sourceLength) {
+    if (sourceLength == 1) return single(Extended{static_cast<Extended>(destinationLength)});
+    if (destinationLength == 1) return single(1.0L / sourceLength);
+    return single(static_cast<Extended>(destinationLength - 1) / (sourceLength - 1));
+}
+
+float centreOf(int i, float scale, int destinationLength, int sourceLength) {
+    if (destinationLength == 1 && sourceLength > 1) return single((sourceLength - 1) / 2.0L);
+    return single(i / Extended{scale});
+}
+
+// Mirrors once at each edge; a wide filter on a short side can reach past the
+// mirror image too, and that is clamped to the edge pixel.
+int sourceIndex(long long j, int length) {
+    const long long mirrored = j < 0 ? -j : (j >= length ? 2LL * length - j - 1 : j);
+    return static_cast<int>(std::clamp<long long>(mirrored, 0, length - 1));
+}
+
+WeightTable::WeightTable(int destinationLength, int sourceLength, FilterFunction filter, float support) {
+    const float scale = scaleFactor(destinationLength, sourceLength);
+    const bool shrinking = scale < 1.0f;
+    const float reach = shrinking ? single(support / Extended{scale}) : support;
+    const float filterScale = shrinking ? single(1.0L / scale) : 1.0f;
+
+    first_.reserve(static_cast<std::size_t>(destinationLength) + 1);
+    taps_.reserve(static_cast<std::size_t>(destinationLength) * static_cast<std::size_t>(2.0f * reach + 2.0f));
+    first_.push_back(0);
+    for (int i = 0; i < destinationLength; ++i) {
+        const float centre = centreOf(i, scale, destinationLength, sourceLength);
+        const auto left = static_cast<long long>(std::floor(Extended{centre} - reach));
+        const auto right = static_cast<long long>(std::ceil(Extended{centre} + reach));
+        for (long long j = left; j <= right; ++j) {
+            const float weight = shrinking
+                ? single(filter(single((Extended{centre} - j) / filterScale)) / Extended{filterScale})
+                : filter(single(Extended{centre} - j));
+            if (weight != 0.0f) taps_.push_back(Tap{sourceIndex(j, sourceLength), weight});
+        }
+        first_.push_back(taps_.size());
+    }
+}
+
+// Weight tables depend only on the two lengths and the filter, and a run over
+// the photos of one camera asks for the same few again and again; their
+// Lanczos3 sines are the dearest part of a small thumbnail.
+const WeightTable& cachedWeights(int destinationLength, int sourceLength, FilterFunction filter, float support) {
+    struct Entry {
+        int destinationLength;
+        int sourceLength;
+        FilterFunction filter;
+        float support;
+        std::unique_ptr<const WeightTable> table;
+    };
+    constexpr std::size_t kKept = 4;
+    thread_local std::deque<Entry> recent;
+    const auto found = std::find_if(recent.begin(), recent.end(), [&](const Entry& entry) {
+        return entry.destinationLength == destinationLength && entry.sourceLength == sourceLength &&
+               entry.filter == filter && entry.support == support;
+    });
+    // The most recently used table goes last, so the horizontal table of a call
+    // is still kept while the vertical one is looked up.
+    if (found != recent.end()) {
+        std::rotate(found, found + 1, recent.end());
+        return *recent.back().table;
+    }
+    if (recent.size() == kKept) recent.pop_front();
+    recent.push_back(Entry{destinationLength, sourceLength, filter, support,
+                           std::make_unique<const WeightTable>(destinationLength, sourceLength, filter, support)});
+    return *recent.back().table;
+}
+
+// Both passes run one kernel over up to kLanes channel values at a time: a run
+// of 16 pixels of one row in the vertical pass, one pixel of a block of 16
+// rows in the horizontal pass. Every lane is one pixel channel with its own
+// sum, so the taps of a pixel are added in list order while the lanes proceed
+// side by side without branches.
+constexpr int kLanes = 48;
+constexpr int kRowsPerBlock = kLanes / 3;
+
+std::uint8_t clampToByte(float sum) {
+    if (sum > 255.0f) return 255;
+    if (sum < 0.0f) return 0;
+    return static_cast<std::uint8_t>(std::nearbyint(sum));
+}
+
+// Lane l of the result is the clamped sum over the taps of
+// samples[tap.index * stride + l]. The product of a channel value and a
+// single-precision weight is exact in double; the sum is rounded to single
+// precision after every addition.
+template <typename Sample>
+void accumulateLanes(const Sample* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
+                     std::uint8_t* result) {
+    float sums[kLanes] = {};
+    for (; tap != end; ++tap) {
+        const Sample* values = samples + tap->index * stride;
+        const double weight = tap->weight;
+        for (int l = 0; l < lanes; ++l) sums[l] = static_cast<float>(sums[l] + values[l] * weight);
+    }
+    for (int l = 0; l < lanes; ++l) result[l] = clampToByte(sums[l]);
+}
+
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256d loadFour(const double* p) { return _mm256_loadu_pd(p); }
+
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256d loadFour(const float* p) {
+    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+
+// The same arithmetic as accumulateLanes, four lanes to an instruction, for
+// a full run of kLanes.
+template <typename Sample>
+[[gnu::target("avx2")]] void accumulateLanesAvx2(const Sample* samples, std::ptrdiff_t stride, const Tap* tap,
+                                                 const Tap* end, std::uint8_t* result) {
+    constexpr int kVectors = kLanes / 4;
+    __m256d sums[kVectors];
+#pragma GCC unroll 12
+    for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_setzero_pd();
+    for (; tap != end; ++tap) {
+        const Sample* values = samples + tap->index * stride;
+        const __m256d weight = _mm256_set1_pd(tap->weight);
+#pragma GCC unroll 12
+        for (int v = 0; v < kVectors; ++v) {
+            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(loadFour(values + 4 * v), weight));
+            sums[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(added));
+        }
+    }
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 full = _mm_set1_ps(255.0f);
+#pragma GCC unroll 12
+    for (int v = 0; v < kVectors; ++v) {
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm256_cvtpd_ps(sums[v]), zero), full);
+        // Converts in the default rounding mode: to nearest, ties to even.
+        const __m128i whole = _mm_cvtps_epi32(clamped);
+        const __m128i words = _mm_packs_epi32(whole, whole);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(result + 4 * v, &bytes, sizeof bytes);
+    }
+}
+
+// Picks the vector kernel for full runs where the processor has it.
+template <typename Sample>
+void accumulate(const Sample* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
+                std::uint8_t* result) {
+    static const bool vector = __builtin_cpu_supports("avx2");
+    if (vector && lanes == kLanes)
+        accumulateLanesAvx2(samples, stride, tap, end, result);
+    else
+        accumulateLanes(samples, stride, tap, end, lanes, result);
+}
+
+// The horizontal result, destination width by source height. Its values are
+// whole numbers 0..255 kept as floats, which the vertical pass converts more
+// cheaply than bytes.
+struct Intermediate {
+    Intermediate(int width, int height)
+        : stride(static_cast<std::size_t>(width) * 3), values(stride * static_cast<std::size_t>(height)) {}
+    float* row(int y) { return values.data() + static_cast<std::size_t>(y) * stride; }
+
+    std::size_t stride;
+    std::vector<float> values;
+};
+
+// Lays out rows top .. top + rows - 1 column by column: the values of one
+// source column sit side by side, three channels for each row of the block.
+template <typename Sample>
+void gatherColumns(const Picture& source, int top, int rows, std::vector<Sample>& columns) {
+    const std::uint8_t* from[kRowsPerBlock];
+    for (int r = 0; r < rows; ++r) from[r] = source.row(top + r);
+    Sample* to = columns.data();
+    for (int x = 0; x < source.width(); ++x, to += kLanes)
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* pixel = from[r] + static_cast<std::ptrdiff_t>(x) * 3;
+            to[r * 3] = pixel[0];
+            to[r * 3 + 1] = pixel[1];
+            to[r * 3 + 2] = pixel[2];
+        }
+}
+
+void resampleRows(const Picture& source, Intermediate& intermediate, int width, const WeightTable& weights) {
+    std::vector<float> columns(static_cast<std::size_t>(source.width()) * kLanes);
+    std::uint8_t result[kLanes];
+    for (int top = 0; top < source.height(); top += kRowsPerBlock) {
+        const int rows = std::min(kRowsPerBlock, source.height() - top);
+        gatherColumns(source, top, rows, columns);
+        for (int i = 0; i < width; ++i) {
+            accumulate(columns.data(), kLanes, weights.begin(i), weights.end(i), rows * 3, result);
+            for (int r = 0; r < rows; ++r) std::copy_n(result + r * 3, 3, intermediate.row(top + r) + i * 3);
+        }
+    }
+}
+
+void resampleColumns(const Intermediate& intermediate, Picture& destination, const WeightTable& weights) {
+    const auto rowValues = static_cast<std::ptrdiff_t>(destination.rowBytes());
+    const auto stride = static_cast<std::ptrdiff_t>(intermediate.stride);
+    for (int i = 0; i < destination.height(); ++i) {
+        std::uint8_t* to = destination.row(i);
+        for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
+            const int lanes = static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - x));
+            accumulate(intermediate.values.data() + x, stride, weights.begin(i), weights.end(i), lanes, to + x);
+        }
+    }
+}
+
+}  // namespace
+
+ScaleChoice SelectScaleMethod(int quality, std::string_view algorithm) {
+    const int filter = FindFilter(algorithm);
+    auto method = static_cast<ScaleMethod>(quality);
+    if (method == ScaleMethod::Resample && filter < 0) method = ScaleMethod::Poor;
+    return ScaleChoice{method, filter};
+}
+
+void ResampleBitmap(const Picture& source, Picture& destination, FilterFunction filter, float support) {
+    if (source.width() < 1 || source.height() < 1) throw std::runtime_error("Source bitmap too small");
+    if (destination.empty()) return;
+    Intermediate intermediate(destination.width(), source.height());
+    resampleRows(source, intermediate, destination.width(),
+                 cachedWeights(destination.width(), source.width(), filter, support));
+    resampleColumns(intermediate, destination, cachedWeights(destination.height(), source.height(), filter, support));
+}
+
+}  // namespace kavel
