@@ -40,7 +40,7 @@ private:
 // Maps the first and last pixel centres onto each other. A single destination
 // pixel from a longer source spans the whole source instead of dividing by 0.
 float scaleFactor(int destinationLength, int sourceLength) {
-    if (sourceLength == 1) return single(Extended{static_cast<Extended>(destinationLength)});
+    if (sourceLength == 1) return static_cast<float>(destinationLength);
     if (destinationLength == 1) return single(1.0L / sourceLength);
     return single(static_cast<Extended>(destinationLength - 1) / (sourceLength - 1));
 }
@@ -117,49 +117,43 @@ const WeightTable& cachedWeights(int destinationLength, int sourceLength, Filter
 constexpr int kLanes = 48;
 constexpr int kRowsPerBlock = kLanes / 3;
 
-std::uint8_t clampToByte(float sum) {
-    if (sum > 255.0f) return 255;
-    if (sum < 0.0f) return 0;
-    return static_cast<std::uint8_t>(std::nearbyint(sum));
+// A sum stored as a channel value: clamped to 0..255 and rounded in the
+// default rounding mode, to nearest with ties to even.
+float channelValue(float sum) {
+    if (sum > 255.0f) return 255.0f;
+    if (sum < 0.0f) return 0.0f;
+    return std::nearbyint(sum);
 }
 
-// Lane l of the result is the clamped sum over the taps of
+// Lane l of the result is the channel value of the sum over the taps of
 // samples[tap.index * stride + l]. The product of a channel value and a
 // single-precision weight is exact in double; the sum is rounded to single
 // precision after every addition.
-template <typename Sample>
-void accumulateLanes(const Sample* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
-                     std::uint8_t* result) {
+void accumulateLanes(const float* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
+                     float* result) {
     float sums[kLanes] = {};
     for (; tap != end; ++tap) {
-        const Sample* values = samples + tap->index * stride;
+        const float* values = samples + tap->index * stride;
         const double weight = tap->weight;
         for (int l = 0; l < lanes; ++l) sums[l] = static_cast<float>(sums[l] + values[l] * weight);
     }
-    for (int l = 0; l < lanes; ++l) result[l] = clampToByte(sums[l]);
-}
-
-[[gnu::always_inline, gnu::target("avx2")]] inline __m256d loadFour(const double* p) { return _mm256_loadu_pd(p); }
-
-[[gnu::always_inline, gnu::target("avx2")]] inline __m256d loadFour(const float* p) {
-    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+    for (int l = 0; l < lanes; ++l) result[l] = channelValue(sums[l]);
 }
 
 // The same arithmetic as accumulateLanes, four lanes to an instruction, for
 // a full run of kLanes.
-template <typename Sample>
-[[gnu::target("avx2")]] void accumulateLanesAvx2(const Sample* samples, std::ptrdiff_t stride, const Tap* tap,
-                                                 const Tap* end, std::uint8_t* result) {
+[[gnu::target("avx2")]] void accumulateLanesAvx2(const float* samples, std::ptrdiff_t stride, const Tap* tap,
+                                                 const Tap* end, float* result) {
     constexpr int kVectors = kLanes / 4;
     __m256d sums[kVectors];
 #pragma GCC unroll 12
     for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_setzero_pd();
     for (; tap != end; ++tap) {
-        const Sample* values = samples + tap->index * stride;
+        const float* values = samples + tap->index * stride;
         const __m256d weight = _mm256_set1_pd(tap->weight);
 #pragma GCC unroll 12
         for (int v = 0; v < kVectors; ++v) {
-            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(loadFour(values + 4 * v), weight));
+            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(values + 4 * v)), weight));
             sums[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(added));
         }
     }
@@ -168,18 +162,13 @@ template <typename Sample>
 #pragma GCC unroll 12
     for (int v = 0; v < kVectors; ++v) {
         const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm256_cvtpd_ps(sums[v]), zero), full);
-        // Converts in the default rounding mode: to nearest, ties to even.
-        const __m128i whole = _mm_cvtps_epi32(clamped);
-        const __m128i words = _mm_packs_epi32(whole, whole);
-        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(result + 4 * v, &bytes, sizeof bytes);
+        _mm_storeu_ps(result + 4 * v, _mm_round_ps(clamped, _MM_FROUND_CUR_DIRECTION));
     }
 }
 
 // Picks the vector kernel for full runs where the processor has it.
-template <typename Sample>
-void accumulate(const Sample* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
-                std::uint8_t* result) {
+void accumulate(const float* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
+                float* result) {
     static const bool vector = __builtin_cpu_supports("avx2");
     if (vector && lanes == kLanes)
         accumulateLanesAvx2(samples, stride, tap, end, result);
@@ -201,23 +190,29 @@ struct Intermediate {
 
 // Lays out rows top .. top + rows - 1 column by column: the values of one
 // source column sit side by side, three channels for each row of the block.
-template <typename Sample>
-void gatherColumns(const Picture& source, int top, int rows, std::vector<Sample>& columns) {
+void gatherColumns(const Picture& source, int top, int rows, std::vector<float>& columns) {
     const std::uint8_t* from[kRowsPerBlock];
     for (int r = 0; r < rows; ++r) from[r] = source.row(top + r);
-    Sample* to = columns.data();
-    for (int x = 0; x < source.width(); ++x, to += kLanes)
+    const __m128i zero = _mm_setzero_si128();
+    float* to = columns.data();
+    // Each pixel is widened four bytes at a time; the fourth value lands in the
+    // next slot, which the next row or column overwrites. The last pixel of a
+    // row has no fourth byte behind it and is copied on its own.
+    const int last = source.width() - 1;
+    for (int x = 0; x < last; ++x, to += kLanes)
         for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* pixel = from[r] + static_cast<std::ptrdiff_t>(x) * 3;
-            to[r * 3] = pixel[0];
-            to[r * 3 + 1] = pixel[1];
-            to[r * 3 + 2] = pixel[2];
+            std::int32_t bytes;
+            std::memcpy(&bytes, from[r] + static_cast<std::ptrdiff_t>(x) * 3, sizeof bytes);
+            const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+            _mm_storeu_ps(to + r * 3, _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
         }
+    for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last) * 3, 3, to + r * 3);
 }
 
 void resampleRows(const Picture& source, Intermediate& intermediate, int width, const WeightTable& weights) {
-    std::vector<float> columns(static_cast<std::size_t>(source.width()) * kLanes);
-    std::uint8_t result[kLanes];
+    // One slot more for the spill of the last row's fourth value.
+    std::vector<float> columns(static_cast<std::size_t>(source.width()) * kLanes + 1);
+    float result[kLanes];
     for (int top = 0; top < source.height(); top += kRowsPerBlock) {
         const int rows = std::min(kRowsPerBlock, source.height() - top);
         gatherColumns(source, top, rows, columns);
@@ -231,11 +226,13 @@ void resampleRows(const Picture& source, Intermediate& intermediate, int width, 
 void resampleColumns(const Intermediate& intermediate, Picture& destination, const WeightTable& weights) {
     const auto rowValues = static_cast<std::ptrdiff_t>(destination.rowBytes());
     const auto stride = static_cast<std::ptrdiff_t>(intermediate.stride);
+    float result[kLanes];
     for (int i = 0; i < destination.height(); ++i) {
         std::uint8_t* to = destination.row(i);
         for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
             const int lanes = static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - x));
-            accumulate(intermediate.values.data() + x, stride, weights.begin(i), weights.end(i), lanes, to + x);
+            accumulate(intermediate.values.data() + x, stride, weights.begin(i), weights.end(i), lanes, result);
+            std::copy_n(result, lanes, to + x);
         }
     }
 }
