@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "app/UserInterface.h"
+#include "app/WindowFlags.h"
+#include "app/WorkingSettings.h"
+#include "prefs/Preferences.h"
+
+namespace kavel {
+
+// What the actions of the main window work on: the one preferences store,
+// the working settings, the window and process flags, and the front end that
+// shows them.
+struct Session {
+    Session(UserInterface& ui, std::unique_ptr<TPreferences> preferences)
+        : Ui(ui), Preferences(std::move(preferences)) {}
+
+    UserInterface& Ui;
+    std::unique_ptr<TPreferences> Preferences;
+    WorkingSettings Settings;
+    WindowFlags Flags;
+    ProcessFlags Process;
+};
+
+}  // namespace kavel

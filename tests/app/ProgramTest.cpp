@@ -1,0 +1,74 @@
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "support/TempDir.h"
+
+namespace kavel {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+
+// Runs the real program with HOME (and the other variables that locate the
+// preferences file) pointing into a scratch folder and without a display.
+class ProgramTest : public ::testing::Test {
+protected:
+    int run(const std::string& arguments) {
+        const std::string command = "env -u APPDATA -u USERPROFILE -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
+                                    home.path().string() + "' QT_QPA_PLATFORM=offscreen '" KAVEL_PROGRAM "' " +
+                                    arguments + " </dev/null >'" + home.file("out.txt") + "' 2>'" +
+                                    home.file("err.txt") + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string errors() { return readFile(home.file("err.txt")); }
+
+    // The lines of one section of an INI text, each with its line end.
+    static std::string section(const std::string& ini, const std::string& name) {
+        const std::string header = "[" + name + "]\r\n";
+        const auto begin = ini.find(header);
+        if (begin == std::string::npos) return {};
+        const auto end = ini.find("\r\n\r\n", begin);
+        return ini.substr(begin + header.size(), end + 2 - begin - header.size());
+    }
+
+    TempDir home;
+};
+
+TEST_F(ProgramTest, SavePreferencesStoresTheOptionInTheNamedFile) {
+    const std::string ini = home.file("k.ini");
+    EXPECT_EQ(run("--ini-file '" + ini + "' --jpeg-quality 70 --save-preferences"), 1);  // no display
+    const std::string text = readFile(ini);
+    EXPECT_NE(section(text, "GENERAL").find("JPEGQuality=70\r\n"), std::string::npos);
+    for (const char* profile : {"profile_table", "profile_slideshowlinked", "profile_default"})
+        EXPECT_FALSE(section(text, profile).empty()) << profile;
+    // The default store was created and rewritten before --ini-file replaced it.
+    EXPECT_NE(readFile(home.file("Kavel.ini")).find("[profile_default]"), std::string::npos);
+}
+
+TEST_F(ProgramTest, WithoutSavePreferencesGeneralIsLeftAlone) {
+    const std::string ini = home.file("k.ini");
+    run("--ini-file '" + ini + "' --jpeg-quality 70");
+    const std::string text = readFile(ini);
+    EXPECT_EQ(text.find("[GENERAL]"), std::string::npos);
+    EXPECT_NE(text.find("[profile_default]"), std::string::npos);
+}
+
+TEST_F(ProgramTest, BadNumberIsReportedAndStartsNoRun) {
+    EXPECT_EQ(run("--thumb-max-width abc '" + home.path().string() + "'"), 1);
+    EXPECT_NE(errors().find("'abc' is not a valid integer value\r\noption: thumb-max-width"), std::string::npos);
+    EXPECT_EQ(errors().find("scan"), std::string::npos);
+}
+
+TEST_F(ProgramTest, HelpListsTheOptionsAndEndsWell) {
+    EXPECT_EQ(run("--help"), 0);
+    const std::string help = readFile(home.file("out.txt"));
+    for (const char* option : {"--output-directory", "--logfile+", "--save-preferences", "-q, --quit"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace kavel
