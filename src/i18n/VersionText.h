@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace kavel {
+
+// The program version as three numbers joined by "." (major.minor.release),
+// or "err" when the build carries none.
+std::string VersionText();
+
+// The build number compiled in beside the version.
+int BuildNumber();
+
+}  // namespace kavel
