@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "metadata/DateTimeFields.h"
 #include "metadata/TimgData.h"
+#include "support/ExifFile.h"
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
 #include "support/TempDir.h"
@@ -15,10 +15,6 @@ using test::JpegBuilder;
 using test::SegmentsOf;
 
 const std::string kDefaultApp0Payload("JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 14);
-
-double dateValue(int y, int mo, int d, int h, int mi, int s) {
-    return DateTimeFields{y, mo, d, h, mi, s, 0}.ToValue().value();
-}
 
 class MetadataWrites : public testing::Test {
 protected:
@@ -108,7 +104,7 @@ TEST_F(MetadataWrites, StoredCommentSurvivesALaterDateCorrection) {
     TimgData afterShift;
     afterShift.ReadMetadata(originalPath());
     EXPECT_EQ(afterShift.GetCommentText(), "two\r\nlines");
-    EXPECT_DOUBLE_EQ(afterShift.ExifData->ShotDateTime(), dateValue(2005, 1, 2, 4, 4, 5));
+    EXPECT_DOUBLE_EQ(afterShift.ExifData->ShotDateTime(), test::DateValue(2005, 1, 2, 4, 4, 5));
     EXPECT_EQ(afterShift.ExifBlock->Length, static_cast<int>(exifSegment.size()));
     EXPECT_EQ(test::DecodeJpeg(test::readFile(originalPath())), (test::PixelSize{48, 32}));
 }
@@ -118,7 +114,7 @@ TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifRewritesItUnchanged) {
     test::writeFile(originalPath(), plain);
     TimgData entry;
     entry.ReadMetadata(originalPath());
-    RewriteShotDate(entry, dateValue(2010, 1, 1, 0, 0, 0), originalPath());
+    RewriteShotDate(entry, test::DateValue(2010, 1, 1, 0, 0, 0), originalPath());
     const std::string written = test::readFile(originalPath());
     const auto segments = SegmentsOf(written);
     EXPECT_EQ(segments[0].payload(), kDefaultApp0Payload);

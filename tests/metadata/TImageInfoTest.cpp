@@ -2,40 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "metadata/DateTimeFields.h"
 #include "metadata/TimgData.h"
+#include "support/ExifFile.h"
 #include "support/ExifSamples.h"
-#include "support/JpegBuilder.h"
-#include "support/TempDir.h"
 #include "support/TiffBuilder.h"
 
 namespace kavel {
 namespace {
 
+using test::ExifFile;
 using test::TiffBuilder;
-
-double dateValue(int y, int mo, int d, int h, int mi, int s) {
-    return DateTimeFields{y, mo, d, h, mi, s, 0}.ToValue().value();
-}
-
-// Reads a file made of one Exif APP1 segment with the given payload and a COM.
-class ExifFile {
-public:
-    explicit ExifFile(const std::string& payload) {
-        path_ = dir_.file("photo.jpg");
-        test::writeFile(path_, test::JpegBuilder().Segment(0xE1, payload).Segment(0xFE, "after").Build());
-        result_ = data_.ReadMetadata(path_);
-    }
-    bool result() const { return result_; }
-    TimgData& data() { return data_; }
-    TImageInfo& info() { return *data_.ExifData; }
-
-private:
-    test::TempDir dir_;
-    std::string path_;
-    TimgData data_;
-    bool result_ = false;
-};
 
 struct DateCase {
     const char* name;
@@ -59,11 +35,11 @@ TEST_P(ShotDate, TakesDateTimeFirstThenOriginalThenDigitized) {
 INSTANTIATE_TEST_SUITE_P(
     Dates, ShotDate,
     testing::Values(
-        DateCase{"DateTimeBeforeOriginal", "2005:01:02 03:04:05", "2004:12:31 23:59:59", "", dateValue(2005, 1, 2, 3, 4, 5)},
-        DateCase{"OnlyDigitized", "", "", "2003:03:03 13:14:15", dateValue(2003, 3, 3, 13, 14, 15)},
+        DateCase{"DateTimeBeforeOriginal", "2005:01:02 03:04:05", "2004:12:31 23:59:59", "", test::DateValue(2005, 1, 2, 3, 4, 5)},
+        DateCase{"OnlyDigitized", "", "", "2003:03:03 13:14:15", test::DateValue(2003, 3, 3, 13, 14, 15)},
         DateCase{"ZeroDateTimeHidesOriginal", "0000:00:00 00:00:00", "2004:12:31 23:59:59", "", 0},
         DateCase{"OriginalWithoutDateTime", "", "2004:12:31 23:59:59", "2001:01:01 00:00:00",
-                 dateValue(2004, 12, 31, 23, 59, 59)},
+                 test::DateValue(2004, 12, 31, 23, 59, 59)},
         DateCase{"NoDates", "", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,7 +97,7 @@ TEST(TImageInfo, DirectoryLoopsAreWalkedOnce) {
     int makes = 0;
     for (const TTagEntry& entry : info.Tags) makes += entry.Name == "Make";
     EXPECT_EQ(makes, 1);
-    EXPECT_DOUBLE_EQ(info.ShotDateTime(), dateValue(2004, 12, 31, 23, 59, 59));
+    EXPECT_DOUBLE_EQ(info.ShotDateTime(), test::DateValue(2004, 12, 31, 23, 59, 59));
 }
 
 TEST(TImageInfo, DamagedNestedDirectoryIsGivenUpAndTheWalkGoesOn) {
@@ -130,7 +106,7 @@ TEST(TImageInfo, DamagedNestedDirectoryIsGivenUpAndTheWalkGoesOn) {
     ExifFile file(test::ExifPayload(tiff.Build()));
     EXPECT_TRUE(file.result());
     EXPECT_TRUE(file.data().HasCommentBlock());
-    EXPECT_DOUBLE_EQ(file.info().ShotDateTime(), dateValue(2005, 1, 2, 3, 4, 5));
+    EXPECT_DOUBLE_EQ(file.info().ShotDateTime(), test::DateValue(2005, 1, 2, 3, 4, 5));
 }
 
 TEST(TImageInfo, ValuesPointingOutsideTheBlockAreErrors) {
@@ -185,10 +161,10 @@ TEST(TImageInfo, ParseExifDate) {
         const char* text;
         double expected;
     } cases[] = {
-        {"2005:01:02 03:04:05", dateValue(2005, 1, 2, 3, 4, 5)},
-        {"2005-01-02T03.04.05", dateValue(2005, 1, 2, 3, 4, 5)},  // separators are not checked
-        {" 999: 1: 2  3: 4: 5", dateValue(999, 1, 2, 3, 4, 5)},   // leading blanks
-        {"2004:02:29 23:59:59", dateValue(2004, 2, 29, 23, 59, 59)},
+        {"2005:01:02 03:04:05", test::DateValue(2005, 1, 2, 3, 4, 5)},
+        {"2005-01-02T03.04.05", test::DateValue(2005, 1, 2, 3, 4, 5)},  // separators are not checked
+        {" 999: 1: 2  3: 4: 5", test::DateValue(999, 1, 2, 3, 4, 5)},   // leading blanks
+        {"2004:02:29 23:59:59", test::DateValue(2004, 2, 29, 23, 59, 59)},
         {"1899:12:29 06:00:00", -0.75},
         {"2005:01:02 03:04:0", 0},
         {"2005:01:02 03:04:5x", 0},

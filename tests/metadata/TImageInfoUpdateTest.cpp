@@ -2,41 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "metadata/DateTimeFields.h"
 #include "metadata/TimgData.h"
+#include "support/ExifFile.h"
 #include "support/ExifSamples.h"
-#include "support/JpegBuilder.h"
-#include "support/TempDir.h"
 #include "support/TiffBuilder.h"
 
 namespace kavel {
 namespace {
 
+using test::ExifFile;
 using test::TiffBuilder;
-
-double dateValue(int y, int mo, int d, int h, int mi, int s) {
-    return DateTimeFields{y, mo, d, h, mi, s, 0}.ToValue().value();
-}
-
-// A container read from a file that holds one Exif segment.
-class ReadBlock {
-public:
-    explicit ReadBlock(const std::string& payload) {
-        const std::string path = dir_.file("photo.jpg");
-        test::writeFile(path, test::JpegBuilder().Segment(0xE1, payload).Build());
-        data_.ReadMetadata(path);
-        original_ = segment();
-    }
-    TImageInfo& info() { return *data_.ExifData; }
-    const std::string& segment() const { return data_.ExifBlock->Bytes; }
-    const std::string& original() const { return original_; }
-    std::string at(int pos, int count) const { return segment().substr(static_cast<std::size_t>(pos - 1), count); }
-
-private:
-    test::TempDir dir_;
-    TimgData data_;
-    std::string original_;
-};
 
 void expectOnlyChanged(const std::string& before, const std::string& after, std::vector<std::pair<int, int>> ranges) {
     ASSERT_EQ(before.size(), after.size());
@@ -56,7 +31,7 @@ TEST(TImageInfoUpdate, ShiftingTheShotDateRewritesAllThreeDatesInPlace) {
     options.dateOriginal = "2004:07:01 23:30:00";
     options.dateDigitized = "2004:07:01 23:30:00";
     const test::CameraExif exif = test::MakeCameraExif(options);
-    ReadBlock block(exif.payload);
+    ExifFile block(exif.payload);
     TImageInfo& info = block.info();
 
     info.SetShotDateTime(info.ShotDateTime() + 1.0 / 24);
@@ -65,7 +40,7 @@ TEST(TImageInfoUpdate, ShiftingTheShotDateRewritesAllThreeDatesInPlace) {
         EXPECT_EQ(block.at(pos, 20), std::string("2004:07:02 00:30:00\0", 20));
     expectOnlyChanged(block.original(), block.segment(),
                       {{exif.dateTimePos, 19}, {exif.dateOriginalPos, 19}, {exif.dateDigitizedPos, 19}});
-    EXPECT_DOUBLE_EQ(info.ShotDateTime(), dateValue(2004, 7, 2, 0, 30, 0));
+    EXPECT_DOUBLE_EQ(info.ShotDateTime(), test::DateValue(2004, 7, 2, 0, 30, 0));
 }
 
 TEST(TImageInfoUpdate, DatesThatDoNotFitAreLeftAlone) {
@@ -73,17 +48,17 @@ TEST(TImageInfoUpdate, DatesThatDoNotFitAreLeftAlone) {
     const int exif = tiff.AddDirectory();
     tiff.Ascii(0, 0x0132, "2005:01:02").Link(0, 0x8769, exif);  // 11 bytes: too short for a date
     tiff.Ascii(exif, 0x9003, "2004:12:31 23:59:59");
-    ReadBlock block(test::ExifPayload(tiff.Build()));
+    ExifFile block(test::ExifPayload(tiff.Build()));
     TImageInfo& info = block.info();
     const int originalPos = info.DateOriginalPos;
 
-    info.SetShotDateTime(dateValue(2010, 10, 10, 10, 10, 10));
+    info.SetShotDateTime(test::DateValue(2010, 10, 10, 10, 10, 10));
     EXPECT_EQ(block.at(info.DateTimePos, 11), std::string("2005:01:02\0", 11));
     EXPECT_EQ(block.at(originalPos, 19), "2010:10:10 10:10:10");
 
     const std::string before = block.segment();
     const int nearEnd = static_cast<int>(before.size()) - 10;
-    info.WriteDateAt(nearEnd, dateValue(2010, 10, 10, 10, 10, 10));
+    info.WriteDateAt(nearEnd, test::DateValue(2010, 10, 10, 10, 10, 10));
     info.WriteDateAt(originalPos, 1e9);  // no four-digit year
     EXPECT_EQ(block.segment(), before);
 }
@@ -91,9 +66,9 @@ TEST(TImageInfoUpdate, DatesThatDoNotFitAreLeftAlone) {
 TEST(TImageInfoUpdate, DateTextIsZeroPaddedWithFixedSeparators) {
     TiffBuilder tiff(false);
     tiff.Ascii(0, 0x0132, "2005:01:02 03:04:05");
-    ReadBlock block(test::ExifPayload(tiff.Build()));
+    ExifFile block(test::ExifPayload(tiff.Build()));
     // 23:59:59.9996 rounds to the next day's midnight before the fields are taken.
-    block.info().WriteDateAt(block.info().DateTimePos, dateValue(987, 6, 5, 23, 59, 59) + 0.9996 / 86400);
+    block.info().WriteDateAt(block.info().DateTimePos, test::DateValue(987, 6, 5, 23, 59, 59) + 0.9996 / 86400);
     EXPECT_EQ(block.at(block.info().DateTimePos, 19), "0987:06:06 00:00:00");
 }
 
@@ -113,7 +88,7 @@ TEST_P(AdjustSize, RewritesTheValueFieldsInTheirOwnTypeAndOrder) {
     options.bigEndian = c.bigEndian;
     options.longSizes = c.longSizes;
     const test::CameraExif exif = test::MakeCameraExif(options);
-    ReadBlock block(exif.payload);
+    ExifFile block(exif.payload);
 
     block.info().AdjustDimensions(c.newHeight, c.newWidth);
 
@@ -139,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TImageInfoUpdate, SizeEntriesOfIfd0AreUsedWithoutExifDirectorySizes) {
     TiffBuilder tiff(true);
     tiff.Short(0, 0x0100, 2048).Long(0, 0x0101, 1536);
-    ReadBlock block(test::ExifPayload(tiff.Build()));
+    ExifFile block(test::ExifPayload(tiff.Build()));
     block.info().AdjustDimensions(120, 160);
     EXPECT_EQ(block.at(block.info().WidthPos, 2), std::string("\0\xA0", 2));
     EXPECT_EQ(block.at(block.info().HeightPos, 4), std::string("\0\0\0\x78", 4));
@@ -150,7 +125,7 @@ TEST(TImageInfoUpdate, SizeEntriesWhoseFieldIsNoValueStayUnchanged) {
     // Three SHORTs do not fit the field, which then holds their offset; a
     // single BYTE is shorter than a LONG would be.
     tiff.Entry(0, 0x0100, 3, 3, tiff.U16(2048) + tiff.U16(1) + tiff.U16(1)).Entry(0, 0x0101, 1, 1, "\x40");
-    ReadBlock block(test::ExifPayload(tiff.Build()));
+    ExifFile block(test::ExifPayload(tiff.Build()));
     ASSERT_GT(block.info().PixelWidth, 0);
     block.info().AdjustDimensions(120, 160);
     EXPECT_EQ(block.segment(), block.original());
@@ -159,9 +134,9 @@ TEST(TImageInfoUpdate, SizeEntriesWhoseFieldIsNoValueStayUnchanged) {
 TEST(TImageInfoUpdate, BlockWithoutSizeOrDatesIsNotChanged) {
     TiffBuilder tiff(false);
     tiff.Ascii(0, 0x010F, "Maker");
-    ReadBlock block(test::ExifPayload(tiff.Build()));
+    ExifFile block(test::ExifPayload(tiff.Build()));
     block.info().AdjustDimensions(120, 160);
-    block.info().SetShotDateTime(dateValue(2010, 1, 1, 0, 0, 0));
+    block.info().SetShotDateTime(test::DateValue(2010, 1, 1, 0, 0, 0));
     EXPECT_EQ(block.segment(), block.original());
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "metadata/DateTimeFields.h"
+#include "support/ExifFile.h"
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
 #include "support/TempDir.h"
@@ -13,10 +13,6 @@ namespace {
 
 using test::JpegBuilder;
 using test::TempDir;
-
-double dateValue(int y, int mo, int d, int h, int mi, int s) {
-    return DateTimeFields{y, mo, d, h, mi, s, 0}.ToValue().value();
-}
 
 const std::string kDqt(65, '\x01');
 const std::string kXmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
@@ -37,7 +33,7 @@ struct LayoutCase {
 };
 
 std::vector<LayoutCase> layoutCases() {
-    const double cameraDate = dateValue(2005, 1, 2, 3, 4, 5);
+    const double cameraDate = test::DateValue(2005, 1, 2, 3, 4, 5);
     const std::string body = test::EncodeJpeg(16, 16);
     return {
         {"JfifExifComment", test::CameraJpeg(test::MakeCameraExif(), "hello"), true, "<none>", true, true, "hello",
@@ -216,7 +212,7 @@ TEST(TimgDataRead, ReadsABareTiffFile) {
     EXPECT_FALSE(data.FromTiff);
     EXPECT_TRUE(data.ExifData->FromTiff);
     EXPECT_TRUE(data.IsBigEndian);
-    EXPECT_DOUBLE_EQ(data.ExifData->ShotDateTime(), dateValue(2006, 7, 8, 9, 10, 11));
+    EXPECT_DOUBLE_EQ(data.ExifData->ShotDateTime(), test::DateValue(2006, 7, 8, 9, 10, 11));
     EXPECT_EQ(data.ExifData->PixelWidth, 640);
 }
 
