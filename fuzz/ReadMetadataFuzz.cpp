@@ -42,8 +42,9 @@ void exerciseWrites(kavel::TimgData& metadata, const std::string& bytes) {
     metadata.SetCommentText(metadata.GetCommentText() + "!");
     try {
         metadata.SaveWithImage({bytes, 160, 120}, scratchDirectory() + "/output.jpg", true);
+        metadata.ResaveSource(scratchDirectory() + "/resaved.jpg");
     } catch (const std::exception&) {
-        // Streams that are no JPEG are refused; that is all that may happen.
+        // Sources and streams that are no JPEG are refused; that is all that may happen.
     }
 }
 

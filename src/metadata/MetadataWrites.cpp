@@ -1,5 +1,6 @@
 #include "metadata/MetadataWrites.h"
 
+#include "imaging/JPEGImage.h"
 #include "metadata/TimgData.h"
 
 namespace kavel {
@@ -7,7 +8,7 @@ namespace kavel {
 namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      const JpegStream& image, const std::string& targetPath) {
+                      TJPEGImage& image, const std::string& targetPath) {
     TimgData metadata(255);
     if (copyMetadata) metadata.ReadMetadata(originalPath);
     metadata.SetCommentText(comment);
@@ -28,13 +29,13 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 }
 
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                               const std::string& versionText, const JpegStream& thumbnail,
+                               const std::string& versionText, TJPEGImage& thumbnail,
                                const std::string& targetPath) {
     saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath);
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              const JpegStream& image, const std::string& targetPath) {
+                              TJPEGImage& image, const std::string& targetPath) {
     saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath);
 }
 

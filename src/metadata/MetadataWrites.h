@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "metadata/JpegStream.h"
-
 namespace kavel {
 
+class TJPEGImage;
 class TimgData;
 
 // The ways the program writes metadata into files. Each works on a container
@@ -19,13 +18,13 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 // A thumbnail from the built-in scaler. copyMetadata brings the original's
 // Exif and IPTC segments along, with the Exif size set to the thumbnail's.
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                               const std::string& versionText, const JpegStream& thumbnail,
+                               const std::string& versionText, TJPEGImage& thumbnail,
                                const std::string& targetPath);
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment.
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              const JpegStream& image, const std::string& targetPath);
+                              TJPEGImage& image, const std::string& targetPath);
 
 // After an external program made the target: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.

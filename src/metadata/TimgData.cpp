@@ -6,7 +6,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "app/AtomicFile.h"
+#include "imaging/JPEGImage.h"
 #include "metadata/AsciiText.h"
 #include "metadata/DateTimeFields.h"
 #include "metadata/ExifTagTable.h"
@@ -200,8 +200,8 @@ void walkTiffBlock(TimgData& data, std::istream& in, bool bigEndian) {
 }
 
 bool readAsTiff(TimgData& data, const std::string& path) {
-    data.FromTiff = true;
     std::ifstream in = openForReading(path);
+    data.FromTiff = true;
     char mark[2] = {};
     in.read(mark, 2);
     const std::string_view order(mark, 2);
@@ -255,13 +255,6 @@ std::string cutToCharacter(std::string_view text, std::size_t limit) {
     std::size_t end = limit;
     while (end > 0 && (byteAt(text, end) & 0xC0) == 0x80) --end;
     return std::string(text.substr(0, end));
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in = openForReading(path);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
-    return bytes;
 }
 
 }  // namespace
@@ -353,9 +346,16 @@ void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetP
     AtomicFile::writeFile(targetPath, out.view());
 }
 
+void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize) {
+    std::ostringstream stream;
+    image.SaveJpegStream(stream);
+    SaveWithImage(JpegStream{stream.view(), image.Width(), image.Height()}, targetPath, adjustSize);
+}
+
 void TimgData::ResaveSource(const std::string& targetPath) {
-    const std::string source = readWholeFile(SourcePath);
-    SaveWithImage(JpegStream{source, 0, 0}, targetPath, false);
+    TJPEGImage source;
+    source.LoadJpegFile(SourcePath);
+    SaveWithImage(source, targetPath, false);
 }
 
 }  // namespace kavel

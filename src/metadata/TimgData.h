@@ -15,6 +15,8 @@
 
 namespace kavel {
 
+class TJPEGImage;
+
 // The metadata of one JPEG file: its leading segments, of which it refers to
 // the JFIF APP0, the Exif APP1, the IPTC APP13 and the COM segment, and the
 // decoded Exif block. It writes new files from these segments and the body of
@@ -71,11 +73,14 @@ public:
 
     // Writes SOI, the kept segments and the image's stream without its own
     // APP0, Exif APP1, first APP13 and COM segments. With adjustSize the Exif
-    // size entries are set to the image's size first.
+    // size entries are set to the image's size first. A stream that does not
+    // begin with SOI is refused before anything is written.
     void SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize);
+    void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize);
 
-    // SaveWithImage with the file last read as the image, unchanged; the
-    // target may be that file itself.
+    // SaveWithImage with the file last read, loaded as a JPEG image and left
+    // unchanged, so its image data is copied as it is; the target may be that
+    // file itself. A source that is no JPEG file fails with EJPEG.
     void ResaveSource(const std::string& targetPath);
 };
 

@@ -1,6 +1,10 @@
 #include "metadata/MetadataWrites.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
+
+#include "imaging/JPEGImage.h"
 
 #include "metadata/TimgData.h"
 #include "support/ExifFile.h"
@@ -15,6 +19,21 @@ using test::JpegBuilder;
 using test::SegmentsOf;
 
 const std::string kDefaultApp0Payload("JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 14);
+
+// A freshly drawn picture as the writers hand it over, encoded on demand.
+TJPEGImage drawnImage(int width, int height) {
+    Picture picture(width, height);
+    picture.fill(0x336699);
+    TJPEGImage image;
+    image.TakePicture(picture);
+    return image;
+}
+
+std::string streamOf(TJPEGImage& image) {
+    std::ostringstream out;
+    image.SaveJpegStream(out);
+    return out.str();
+}
 
 class MetadataWrites : public testing::Test {
 protected:
@@ -32,8 +51,8 @@ protected:
 };
 
 TEST_F(MetadataWrites, ThumbnailCarriesTheOriginalsExifWithItsOwnSize) {
-    const std::string thumbnail = test::EncodeJpeg(160, 107);
-    SaveThumbnailWithMetadata(originalPath(), true, "Beach", "1.2.3", {thumbnail, 160, 107}, target());
+    TJPEGImage thumbnail = drawnImage(160, 107);
+    SaveThumbnailWithMetadata(originalPath(), true, "Beach", "1.2.3", thumbnail, target());
 
     const std::string written = test::readFile(target());
     const auto segments = SegmentsOf(written);
@@ -48,20 +67,23 @@ TEST_F(MetadataWrites, ThumbnailCarriesTheOriginalsExifWithItsOwnSize) {
 }
 
 TEST_F(MetadataWrites, ThumbnailWithoutCopyHasTheDefaultApp0AndOnlyTheProgramComment) {
-    const std::string thumbnail = test::EncodeJpeg(16, 16);
-    SaveThumbnailWithMetadata(originalPath(), false, "", "1.2.3", {thumbnail, 16, 16}, target());
+    TJPEGImage thumbnail = drawnImage(16, 16);
+    SaveThumbnailWithMetadata(originalPath(), false, "", "1.2.3", thumbnail, target());
 
     const auto segments = SegmentsOf(test::readFile(target()));
     ASSERT_GE(segments.size(), 3u);
     EXPECT_EQ(segments[0].payload(), kDefaultApp0Payload);
     EXPECT_EQ(segments[1].payload(), "created with Kavel 1.2.3");
     EXPECT_EQ(segments[2].marker, 0xDB);  // the image's own tables follow
-    EXPECT_EQ(test::readFile(target()).substr(2 + 18 + segments[1].bytes.size()), test::BodyAfter(thumbnail, 1));
+    // Exactly the encoder's own APP0 is left out.
+    EXPECT_EQ(test::readFile(target()).substr(2 + 18 + segments[1].bytes.size()), test::BodyAfter(streamOf(thumbnail), 1));
 }
 
 TEST_F(MetadataWrites, UnchangedOriginalIsCopiedWithItsImageDataUntouched) {
     for (const bool copyExif : {true, false}) {
-        SaveOriginalWithMetadata(originalPath(), copyExif, "", {original_, 48, 32}, target());
+        TJPEGImage source;
+        source.LoadJpegFile(originalPath());
+        SaveOriginalWithMetadata(originalPath(), copyExif, "", source, target());
         const std::string written = test::readFile(target());
         const auto segments = SegmentsOf(written);
         EXPECT_EQ(segments[0].marker, copyExif ? 0xE1 : 0xE0);

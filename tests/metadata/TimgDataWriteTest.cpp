@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "imaging/EJPEG.h"
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
 #include "support/TempDir.h"
@@ -165,13 +166,14 @@ TEST(TimgDataWrite, OverlongCommentIsCutAtACharacterBoundary) {
     EXPECT_EQ(data.CommentBlock->Length, 65534);
 }
 
-TEST(TimgDataWrite, NonJpegImageStreamIsRefusedBeforeAnythingIsWritten) {
+TEST(TimgDataWrite, NonJpegSourceOrStreamIsRefusedBeforeAnythingIsWritten) {
     TempDir dir;
     const std::string path = dir.file("photo.jpg");
     test::writeFile(path, "not a jpeg at all");
     TimgData data;
     data.ReadMetadata(path);
-    EXPECT_THROW(data.ResaveSource(path), std::runtime_error);
+    EXPECT_THROW(data.ResaveSource(path), EJPEG);
+    EXPECT_THROW(data.SaveWithImage({"not a jpeg at all", 1, 1}, path, false), std::runtime_error);
     EXPECT_EQ(test::readFile(path), "not a jpeg at all");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
