@@ -51,6 +51,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction from aggregate initialisation (clang 14).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 using GeneralSetting = std::variant<Setting<std::string>, Setting<bool>, Setting<int>>;
 using ProfileSetting = std::variant<CodeBlock, Setting<std::string>, Setting<bool>>;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace kavel {
+
+class TJPEGImage;
+class TimgData;
+
+// The ways the program writes metadata into files. Each works on a container
+// of its own unless it is handed the image entry's container; all raise write
+// errors to the caller and leave an existing target as it was when they fail.
+
+// The comment a thumbnail carries: the entry's comment and a line break when
+// there is one, then "created with Kavel " and the version text.
+std::string ThumbnailComment(const std::string& comment, const std::string& versionText);
+
+// A thumbnail from the built-in scaler. copyMetadata brings the original's
+// Exif and IPTC segments along, with the Exif size set to the thumbnail's.
+void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                               const std::string& versionText, TJPEGImage& thumbnail,
+                               const std::string& targetPath);
+
+// A new version of an original, scaled or unchanged; an empty comment still
+// gives a comment segment.
+void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                              TJPEGImage& image, const std::string& targetPath);
+
+// After an external program made the target: only a non-empty comment is
+// stored, and the target keeps the other segments the program left in it.
+void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment);
+
+// Stores an edited comment in the original file itself. The entry's own
+// container takes the comment too, so that a later date rewrite from it
+// keeps the comment instead of bringing back the old one.
+void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment);
+
+// Writes a shifted or restored shot date into the entry's container and
+// rewrites the original from it. A file without Exif block is rewritten with
+// its dates unchanged.
+void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath);
+
+}  // namespace kavel

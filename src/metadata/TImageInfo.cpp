@@ -1,0 +1,422 @@
+#include "metadata/TImageInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+#include "metadata/AsciiText.h"
+#include "metadata/DateTimeFields.h"
+#include "metadata/ExifTagTable.h"
+#include "metadata/TimgData.h"
+
+namespace kavel {
+
+namespace {
+
+enum FieldType {
+    kByte = 1,
+    kAscii = 2,
+    kShort = 3,
+    kLong = 4,
+    kRational = 5,
+    kSByte = 6,
+    kUndefined = 7,
+    kSShort = 8,
+    kSLong = 9,
+    kSRational = 10,
+    kFloat = 11,
+    kDouble = 12,
+};
+
+enum Tag : std::uint16_t {
+    kImageWidth = 0x0100,
+    kImageLength = 0x0101,
+    kMake = 0x010F,
+    kModel = 0x0110,
+    kDateTime = 0x0132,
+    kSubIfds = 0x014A,
+    kExifOffset = 0x8769,
+    kGpsInfo = 0x8825,
+    kExifVersion = 0x9000,
+    kDateTimeOriginal = 0x9003,
+    kDateTimeDigitized = 0x9004,
+    kFlash = 0x9209,
+    kMakerNote = 0x927C,
+    kUserComment = 0x9286,
+    kExifImageWidth = 0xA002,
+    kExifImageLength = 0xA003,
+    kInteroperabilityOffset = 0xA005,
+};
+
+constexpr int kDisplayTexts = 2;
+constexpr int kTagList = 4;
+constexpr int kDateLength = 19;
+constexpr std::size_t kMaxFormattedElements = 128;
+constexpr std::size_t kPrintableLength = 50;
+
+// Nested directories reach a few levels in real files (IFD0, Exif, Interop).
+// A crafted block can chain thousands of distinct directories, each one more
+// level of recursion and another full walk; past this many the rest are not
+// walked.
+constexpr std::size_t kMaxDirectories = 64;
+
+int typeSize(int type) {
+    switch (type) {
+        case kByte: case kAscii: case kSByte: case kUndefined: return 1;
+        case kShort: case kSShort: return 2;
+        case kLong: case kSLong: case kFloat: return 4;
+        case kRational: case kSRational: case kDouble: return 8;
+        default: return 0;
+    }
+}
+
+bool isIntegerType(int type) {
+    return type == kByte || type == kShort || type == kLong || type == kSByte || type == kSShort || type == kSLong;
+}
+
+// Round half to even, held to the int range.
+int roundToInt(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (!(rounded < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
+}
+
+std::string printable(std::string_view text) {
+    std::string result(text.substr(0, kPrintableLength));
+    for (char& c : result)
+        if (static_cast<unsigned char>(c) < 32) c = '.';
+    return result;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+
+std::string formatNumber(std::string_view pattern, double value) {
+    const std::string format(pattern);
+    const int needed = std::snprintf(nullptr, 0, format.c_str(), value);
+    if (needed <= 0) return {};
+    std::string text(static_cast<std::size_t>(needed) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format.c_str(), value);
+    text.resize(static_cast<std::size_t>(needed));
+    return text;
+}
+
+// The text that follows "," + key + ":" in "," + map + ",", up to the next comma.
+std::string mapText(std::string_view valueMap, const std::string& key) {
+    const std::string map = "," + std::string(valueMap) + ",";
+    const std::string needle = "," + key + ":";
+    const auto start = map.find(needle);
+    if (start == std::string::npos) return {};
+    const auto textStart = start + needle.size();
+    return map.substr(textStart, map.find(',', textStart) - textStart);
+}
+
+// A decimal field of a date text: leading blanks, then digits only.
+std::optional<int> dateField(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string exifDateText(const DateTimeFields& f) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour, f.Minute,
+                  f.Second);
+    return text;
+}
+
+// Display text of a value before the table's formatter or the printable cut.
+std::string rawDisplayText(const TImageInfo& info, const TTagEntry& definition, int type, std::string_view raw) {
+    if (type == kAscii) return std::string(!raw.empty() && raw.back() == '\0' ? raw.substr(0, raw.size() - 1) : raw);
+    if (type == kUndefined) return "\"" + std::string(raw.substr(0, raw.find('\0'))) + "\"";
+    return info.FormatValue(raw, type, definition.ValueMap, definition.Pattern);
+}
+
+std::string displayText(TImageInfo& info, const TTagEntry& definition, std::uint16_t tag, int type,
+                        std::string_view raw, std::int64_t valuePos) {
+    std::string text = rawDisplayText(info, definition, type, raw);
+    text = definition.Tag != 0 && definition.Formatter ? definition.Formatter(text) : printable(text);
+    if (tag == kUserComment) {
+        // The first eight bytes name the character code; the last one ends the text.
+        const std::int64_t length = static_cast<std::int64_t>(raw.size()) - 9;
+        info.UserCommentText = length > 0 ? trimmed(raw.substr(8, static_cast<std::size_t>(length))) : std::string();
+        info.UserCommentPos = static_cast<int>(valuePos);
+        info.UserCommentLen = static_cast<int>(std::max<std::int64_t>(length, 0));
+        text = info.UserCommentText;
+    }
+    info.TraceText += "\r\n" + definition.Caption + " = " + text;
+    return text;
+}
+
+void walkNested(TImageInfo& info, std::int64_t valuePos, std::int64_t base, std::int64_t length, int kind) {
+    const std::int64_t start = static_cast<std::int64_t>(info.ReadU32(valuePos)) + base;
+    if (info.VisitedDirectories.count({base, start}) != 0) return;
+    try {
+        info.WalkDirectory(start, base, length, kind);
+    } catch (const std::exception&) {
+        // A damaged nested directory is given up; the walk that led to it goes on.
+    }
+}
+
+void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_view raw, std::int64_t entryPos,
+                   std::int64_t valuePos, int byteCount, const std::string& text, std::int64_t base,
+                   std::int64_t length) {
+    const int pos = static_cast<int>(valuePos);
+    switch (tag) {
+        case kImageWidth:
+        case kExifImageWidth:
+            info.WidthPos = static_cast<int>(entryPos + 8);
+            info.PixelWidth = roundToInt(info.NumericValue(raw, type));
+            break;
+        case kImageLength:
+        case kExifImageLength:
+            info.HeightPos = static_cast<int>(entryPos + 8);
+            info.PixelHeight = roundToInt(info.NumericValue(raw, type));
+            break;
+        case kMake: info.MakeText = cut(text, 32); break;
+        case kModel: info.ModelText = cut(text, 40); break;
+        case kDateTime:
+            info.DateTimePos = pos;
+            info.DateTimeLen = byteCount;
+            info.DateText = cut(text, 20);
+            break;
+        case kDateTimeOriginal:
+            info.DateOriginalPos = pos;
+            info.DateOriginalLen = byteCount;
+            info.DateText = cut(text, 20);
+            break;
+        case kDateTimeDigitized:
+            info.DateDigitizedPos = pos;
+            info.DateDigitizedLen = byteCount;
+            break;
+        case kExifVersion: info.ExifVersionText = cut(raw, 6); break;
+        case kFlash: info.FlashValue = roundToInt(info.NumericValue(raw, type)); break;
+        case kMakerNote:
+            info.MakerNoteBytes = std::string(raw);
+            info.MakerNotePos = pos;
+            break;
+        case kExifOffset:
+        case kInteroperabilityOffset:
+        case kSubIfds: walkNested(info, valuePos, base, length, kExifDirectory); break;
+        case kGpsInfo: walkNested(info, valuePos, base, length, kGpsDirectory); break;
+        default: break;
+    }
+}
+
+void walkEntry(TImageInfo& info, std::int64_t entryPos, std::int64_t base, std::int64_t length, int kind) {
+    const std::uint16_t tag = info.ReadU16(entryPos);
+    const int type = info.ReadU16(entryPos + 2);
+    const auto count = static_cast<std::uint32_t>(info.ReadU32(entryPos + 4));
+    const std::int64_t byteCount = static_cast<std::int64_t>(count) * typeSize(type);
+    if (byteCount == 0) return;
+    const std::int64_t valuePos =
+        byteCount <= 4 ? entryPos + 8 : static_cast<std::int64_t>(info.ReadU32(entryPos + 8)) + base;
+    const std::string_view raw = ByteReader(info.Owner.Buffer, info.IsBigEndian).bytes(valuePos, byteCount);
+
+    const TTagEntry& definition = FindTag(tag, kind);
+    std::string text;
+    if (info.ListMode & kDisplayTexts) text = displayText(info, definition, tag, type, raw, valuePos);
+    rememberValue(info, tag, type, raw, entryPos, valuePos, static_cast<int>(byteCount), text, base, length);
+    if ((info.ListMode & kTagList) && definition.Tag != 0) {
+        TTagEntry entry = definition;
+        entry.Text = text;
+        entry.RawBytes = std::string(raw);
+        entry.ByteCount = static_cast<std::int32_t>(byteCount);
+        entry.ValuePos = static_cast<std::int32_t>(valuePos);
+        entry.Format = static_cast<std::uint16_t>(type);
+        info.AddTag(entry);
+    }
+}
+
+void writeSize(TImageInfo& info, int valuePos, int value) {
+    if (!info.Owner.ExifBlock || valuePos <= 0 || value < 0) return;
+    std::string& segment = info.Owner.ExifBlock->Bytes;
+    const ByteReader reader(segment, info.IsBigEndian);
+    if (!reader.contains(valuePos - 8, 12)) return;
+    const int type = reader.u16(valuePos - 6);
+    const std::int64_t stored = static_cast<std::int64_t>(reader.u32(valuePos - 4)) * typeSize(type);
+    const int width = type == kShort ? 2 : 4;
+    // A value longer than the field lies elsewhere and the field holds its
+    // offset; one shorter than the number would lose bytes.
+    if (stored > 4 || stored < width) return;
+    if (width == 2) {
+        if (value <= 0xFFFF) info.WriteU16(segment, valuePos, static_cast<std::uint16_t>(value));
+    } else {
+        info.WriteU32(segment, valuePos, static_cast<std::uint32_t>(value));
+    }
+}
+
+}  // namespace
+
+TImageInfo::TImageInfo(TimgData& owner, int listMode) : Owner(owner), ListMode(listMode) {}
+
+void TImageInfo::WalkDirectory(std::int64_t start, std::int64_t base, std::int64_t length, int kind) {
+    if (VisitedDirectories.size() >= kMaxDirectories) return;
+    VisitedDirectories.insert({base, start});
+    const std::int64_t count = ReadU16(start);
+    if (start + 2 + 12 * count > start + base + length) {
+        Owner.StatusText = "Illegally sized directory";
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) walkEntry(*this, start + 2 + 12 * i, base, length, kind);
+}
+
+double TImageInfo::ShotDateTime() const {
+    if (DateTimePos > 0) return DateAt(DateTimePos);
+    if (DateOriginalPos > 0) return DateAt(DateOriginalPos);
+    if (DateDigitizedPos > 0) return DateAt(DateDigitizedPos);
+    return 0;
+}
+
+double TImageInfo::DateAt(std::int64_t pos) const {
+    return ParseExifDate(ByteReader(Owner.Buffer, IsBigEndian).upTo(pos, kDateLength));
+}
+
+double TImageInfo::ParseExifDate(std::string_view text) {
+    if (text.size() < kDateLength) return 0;
+    const auto field = [text](std::size_t first, std::size_t length) { return dateField(text.substr(first, length)); };
+    const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    const auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    if (!year || !month || !day || !hour || !minute || !second) return 0;
+    const DateTimeFields fields{*year, *month, *day, *hour, *minute, *second, 0};
+    return fields.ToValue().value_or(0);
+}
+
+double TImageInfo::NumericValue(std::string_view raw, int type) const {
+    if (isIntegerType(type)) return BytesToInt(raw);
+    if (type == kRational || type == kSRational) {
+        if (raw.size() < 8) return 0;
+        const std::int32_t denominator = BytesToInt(raw.substr(4, 4));
+        if (denominator == 0) return 0;
+        return static_cast<double>(BytesToInt(raw.substr(0, 4))) / denominator;
+    }
+    return 0;
+}
+
+std::int32_t TImageInfo::BytesToInt(std::string_view bytes) const {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        if (IsBigEndian)
+            value = (value << 8) | byte;
+        else if (i < 4)
+            value |= static_cast<std::uint32_t>(byte) << (8 * i);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+void TImageInfo::SetShotDateTime(double dateTime) {
+    const std::pair<int, int> dates[] = {
+        {DateTimePos, DateTimeLen}, {DateOriginalPos, DateOriginalLen}, {DateDigitizedPos, DateDigitizedLen}};
+    for (const auto& [pos, length] : dates)
+        if (pos > 0 && length >= kDateLength) WriteDateAt(pos, dateTime);
+}
+
+void TImageInfo::WriteDateAt(std::int64_t pos, double dateTime) {
+    const auto fields = DateTimeFields::FromValue(dateTime);
+    if (!fields || !Owner.ExifBlock) return;
+    std::string& segment = Owner.ExifBlock->Bytes;
+    if (!ByteReader(segment, IsBigEndian).contains(pos, kDateLength)) return;
+    segment.replace(static_cast<std::size_t>(pos - 1), kDateLength, exifDateText(*fields));
+}
+
+void TImageInfo::AdjustDimensions(int height, int width) {
+    if (PixelHeight <= 0 || PixelWidth <= 0) return;
+    if (width == PixelWidth && height == PixelHeight) return;
+    writeSize(*this, HeightPos, height);
+    writeSize(*this, WidthPos, width);
+}
+
+int TImageInfo::AddTag(const TTagEntry& entry) {
+    if (entry.Tag != 0) Tags.push_back(entry);
+    return TagCount() - 1;
+}
+
+int TImageInfo::IndexOfName(std::string_view name) const {
+    const auto found = std::find_if(Tags.begin(), Tags.end(),
+                                    [name](const TTagEntry& entry) { return EqualsIgnoringAsciiCase(entry.Name, name); });
+    return found == Tags.end() ? -1 : static_cast<int>(found - Tags.begin());
+}
+
+std::string TImageInfo::TextOfName(std::string_view name) const {
+    const int index = IndexOfName(name);
+    return index < 0 ? std::string() : Tags[static_cast<std::size_t>(index)].Text;
+}
+
+double TImageInfo::ValueOfName(std::string_view name) const {
+    const int index = IndexOfName(name);
+    if (index < 0) return 0;
+    const TTagEntry& entry = Tags[static_cast<std::size_t>(index)];
+    return NumericValue(entry.RawBytes, entry.Format);
+}
+
+int TImageInfo::IntValueOfName(std::string_view name) const { return roundToInt(ValueOfName(name)); }
+
+std::string TImageInfo::FormatValue(std::string_view raw, int type, std::string_view valueMap,
+                                    std::string_view pattern) const {
+    const int size = typeSize(type);
+    if (size == 0) return "0";
+    const std::size_t count = std::min(raw.size() / static_cast<std::size_t>(size), kMaxFormattedElements);
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0) text += ", ";
+        const std::string_view element = raw.substr(k * static_cast<std::size_t>(size), static_cast<std::size_t>(size));
+        if (isIntegerType(type)) {
+            const std::string value = std::to_string(BytesToInt(element));
+            text += valueMap.empty() ? value : mapText(valueMap, value);
+        } else if (type == kRational || type == kSRational) {
+            text += std::to_string(BytesToInt(element.substr(0, 4))) + "/" + std::to_string(BytesToInt(element.substr(4)));
+            if (!valueMap.empty()) text += mapText(valueMap, text);
+        } else if (type == kFloat || type == kDouble) {
+            text += "-9999.99";
+        } else {
+            text += "?";
+        }
+    }
+    if (pattern.empty()) return text;
+    const auto slot = pattern.find("%s");
+    if (slot != std::string_view::npos)
+        return std::string(pattern.substr(0, slot)) + text + std::string(pattern.substr(slot + 2));
+    return formatNumber(pattern, NumericValue(raw, type));
+}
+
+void TImageInfo::Derive35mm() {
+    if (IndexOfName("FocalLengthin35mmFilm") >= 0) return;
+    int unit = IntValueOfName("FocalPlaneResolutionUnit");
+    if (unit <= 0) unit = IntValueOfName("ResolutionUnit");
+    const double factor = unit == 2 ? 25.4 : unit == 3 ? 10 : 0;
+    const double focalLength = ValueOfName("FocalLength");
+    if (factor == 0 || focalLength == 0) return;
+    const int x = IntValueOfName("FocalPlaneXResolution");
+    const double sensorWidth = x > 0 ? factor * PixelWidth / x : 0;
+    const int y = IntValueOfName("FocalPlaneYResolution");
+    const double sensorHeight = y > 0 ? factor * PixelHeight / y : 0;
+    if (!(sensorWidth * sensorHeight > 0)) return;
+    // The diagonal of a 36 x 24 mm frame over the sensor's diagonal.
+    const double ratio = 43.26661531 / std::sqrt(sensorWidth * sensorWidth + sensorHeight * sensorHeight);
+    const TTagEntry* definition = FindExifTagByName("FocalLengthIn35mmFilm");
+    if (!definition) return;
+    TTagEntry entry = *definition;
+    entry.Format = kSRational;
+    entry.Text = formatNumber("%5.2f", focalLength * ratio);
+    entry.RawBytes.clear();
+    entry.Pattern = "%s mm";
+    AddTag(entry);
+    TraceText += "\r\n" + entry.Caption + " = " + entry.Text;
+}
+
+}  // namespace kavel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "metadata/TTagEntry.h"
+#include "metadata/tEndInd.h"
+
+namespace kavel {
+
+class TimgData;
+
+// The decoded Exif block of a container. Buffer is the container's Exif
+// segment; all positions are 1-based indexes into it, counting from the first
+// length byte. Reading raises EByteRange for anything that points outside the
+// segment; the container catches it (see TimgData::ReadMetadata).
+class TImageInfo : public tEndInd {
+public:
+    TImageInfo(TimgData& owner, int listMode);
+    TImageInfo(const TImageInfo&) = delete;
+    TImageInfo& operator=(const TImageInfo&) = delete;
+
+    std::vector<TTagEntry> Tags;
+    TimgData& Owner;
+    std::string ExifVersionText;  // at most 6 characters
+    std::string MakeText;         // at most 32
+    std::string ModelText;        // at most 40
+    std::string DateText;         // at most 20
+    int PixelHeight = 0;
+    int PixelWidth = 0;
+    int HeightPos = 0;  // value field of the last height entry walked; 0 = none
+    int WidthPos = 0;
+    int FlashValue = 0;
+    int ListMode;  // 2 display texts and trace, 4 tag list, 255 both
+    std::string MakerNoteBytes;
+    bool FromTiff = false;
+    std::string UserCommentText;
+    int UserCommentPos = 0;
+    int UserCommentLen = 0;
+    int DateTimePos = 0;  // 0 = not present
+    int DateOriginalPos = 0;
+    int DateDigitizedPos = 0;
+    // Byte counts of the three date values, so that a rewrite stays inside them.
+    int DateTimeLen = 0;
+    int DateOriginalLen = 0;
+    int DateDigitizedLen = 0;
+    std::string TraceText;
+    std::string MakerTrace;
+    bool MakerNoteKnown = false;
+    int MakerNotePos = 0;
+
+    // Directories walked for this block, as (offset base, start position).
+    std::set<std::pair<std::int64_t, std::int64_t>> VisitedDirectories;
+
+    int TagCount() const { return static_cast<int>(Tags.size()); }
+
+    // Decodes the directory at `start` and the directories it points to; a
+    // TIFF offset X lies at position X + base.
+    void WalkDirectory(std::int64_t start, std::int64_t base, std::int64_t length, int kind);
+
+    double ShotDateTime() const;
+    double DateAt(std::int64_t pos) const;
+    static double ParseExifDate(std::string_view text);
+    double NumericValue(std::string_view raw, int type) const;
+    std::int32_t BytesToInt(std::string_view bytes) const;
+
+    // In-place changes of the container's Exif segment; each stays inside its
+    // entry and the segment and leaves alone what does not fit.
+    void SetShotDateTime(double dateTime);
+    void WriteDateAt(std::int64_t pos, double dateTime);
+    void AdjustDimensions(int height, int width);
+
+    int AddTag(const TTagEntry& entry);
+    int IndexOfName(std::string_view name) const;
+    std::string TextOfName(std::string_view name) const;
+    double ValueOfName(std::string_view name) const;
+    int IntValueOfName(std::string_view name) const;
+    std::string FormatValue(std::string_view raw, int type, std::string_view valueMap,
+                            std::string_view pattern) const;
+    void Derive35mm();
+};
+
+}  // namespace kavel

@@ -1,0 +1,361 @@
+#include "metadata/TimgData.h"
+
+#include <cerrno>
+#include <ctime>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include "app/AtomicFile.h"
+#include "imaging/JPEGImage.h"
+#include "metadata/AsciiText.h"
+#include "metadata/DateTimeFields.h"
+#include "metadata/ExifTagTable.h"
+
+namespace kavel {
+
+namespace {
+
+enum Marker {
+    kSoi = 0xD8,
+    kEoi = 0xD9,
+    kSos = 0xDA,
+    kApp0 = 0xE0,
+    kApp1 = 0xE1,
+    kApp13 = 0xED,
+    kCom = 0xFE,
+    kFill = 0xFF,
+};
+
+constexpr int kScannedSegments = 20;
+constexpr int kMetadataDeadline = 5;  // by this segment a metadata segment must have come
+constexpr std::streamsize kTiffBlockLength = 256000;
+
+// JFIF 1.02, 300 dots per inch both ways, no thumbnail.
+constexpr char kDefaultApp0[] = "\xFF\xE0\x00\x10JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00";
+constexpr std::size_t kDefaultApp0Length = sizeof kDefaultApp0 - 1;
+
+int byteAt(std::string_view bytes, std::size_t index) { return static_cast<unsigned char>(bytes[index]); }
+
+// `segment` starts with the length field, as tSection::Bytes does.
+bool hasExifSignature(std::string_view segment) { return segment.substr(2, 5) == std::string_view("Exif\0", 5); }
+
+bool found(const TimgData& data) { return data.ExifBlock || data.CommentBlock || data.IptcBlock; }
+
+std::string lowerExtension(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot);
+    for (char& c : extension) c = LowerAscii(c);
+    return extension;
+}
+
+double localDateTime(const struct timespec& time) {
+    struct tm fields {};
+    if (!localtime_r(&time.tv_sec, &fields)) return 0;
+    const DateTimeFields local{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                               fields.tm_min,         fields.tm_sec,      static_cast<int>(time.tv_nsec / 1'000'000)};
+    return local.ToValue().value_or(0);
+}
+
+void lookUpSource(TimgData& data, const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return;
+    data.SourcePath = path;
+    data.SourceTime = localDateTime(status.st_mtim);
+    data.SourceSize = status.st_size;
+}
+
+std::ifstream openForReading(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    return in;
+}
+
+void decodeExifBlock(TimgData& data) {
+    const std::string_view mark = ByteReader(data.Buffer, false).upTo(9, 2);
+    if (mark == "II") {
+        data.IsBigEndian = false;
+    } else if (mark == "MM") {
+        data.IsBigEndian = true;
+    } else {
+        data.StatusText = "Invalid Exif alignment marker";
+        return;
+    }
+    TImageInfo& info = *data.ExifData;
+    info.TraceText.clear();
+    info.Buffer = data.Buffer;
+    info.IsBigEndian = data.IsBigEndian;
+    // The TIFF header starts at position 9, so a TIFF offset X lies at X + 9.
+    const std::int64_t offset = data.ReadU32(13);
+    info.WalkDirectory(offset == 0 ? 17 : offset + 9, 9, data.ExifBlock->Length - 6, kExifDirectory);
+    if (!data.StatusText.empty()) info.Derive35mm();
+}
+
+void takeSegment(TimgData& data, tSection& segment) {
+    switch (segment.Marker) {
+        case kApp0: data.JfifBlock = &segment; break;
+        case kApp1:
+            // Only an APP1 segment that says "Exif" is the Exif block; XMP and
+            // other APP1 segments stay in their slots.
+            if (data.SegmentCount <= kMetadataDeadline && !data.ExifBlock && hasExifSignature(segment.Bytes)) {
+                data.ExifBlock = &segment;
+                data.ExifData = std::make_unique<TImageInfo>(data, data.ListMode);
+                data.Buffer = segment.Bytes;
+                decodeExifBlock(data);
+            }
+            break;
+        case kApp13:
+            if (!data.IptcBlock) {
+                data.IptcBlock = &segment;
+                data.IptcData = std::make_unique<TIPTCdata>(data);
+            }
+            break;
+        case kCom: data.CommentBlock = &segment; break;
+        default: break;
+    }
+}
+
+// Reads the segments before the start of scan. The end of the stream ends the
+// scan like an end marker; a segment cut short by it is not kept.
+bool scanSegments(TimgData& data, std::istream& in) {
+    char soi[2];
+    if (!in.read(soi, 2) || byteAt({soi, 2}, 0) != kFill || byteAt({soi, 2}, 1) != kSoi) return false;
+    data.SegmentCount = 0;
+    while (data.SegmentCount < kScannedSegments) {
+        int code;
+        do {
+            code = in.get();
+            if (code == std::char_traits<char>::eof()) return found(data);
+        } while (code == kFill);
+
+        tSection& segment = data.Slot(++data.SegmentCount);
+        char lengthField[2];
+        if (!in.read(lengthField, 2)) {
+            --data.SegmentCount;
+            return found(data);
+        }
+        const int length = byteAt({lengthField, 2}, 0) * 256 + byteAt({lengthField, 2}, 1);
+        if (length < 2) {
+            --data.SegmentCount;
+            data.StatusText = "Illegal Exif construction";
+            return false;
+        }
+        segment.Bytes.assign(lengthField, 2);
+        segment.Bytes.resize(static_cast<std::size_t>(length));
+        if (!in.read(segment.Bytes.data() + 2, length - 2)) {
+            --data.SegmentCount;
+            return found(data);
+        }
+        segment.Marker = code;
+        segment.Length = length;
+
+        if (data.SegmentCount == kMetadataDeadline && !found(data)) return false;
+        if (code == kEoi || code == kSos) break;
+        takeSegment(data, segment);
+    }
+    return found(data);
+}
+
+bool readAsJpeg(TimgData& data, const std::string& path) {
+    data.FromTiff = false;
+    std::ifstream in = openForReading(path);
+    try {
+        return scanSegments(data, in);
+    } catch (const std::exception&) {
+        // A damaged Exif block ends the scan; what was read so far stays.
+        return false;
+    }
+}
+
+void walkTiffBlock(TimgData& data, std::istream& in, bool bigEndian) {
+    in.ignore(6);  // rest of the header; IFD0 is taken to follow it directly
+    tSection& block = data.Slot(1);
+    block.Bytes.resize(static_cast<std::size_t>(kTiffBlockLength));
+    in.read(block.Bytes.data(), kTiffBlockLength);
+    block.Bytes.resize(static_cast<std::size_t>(in.gcount()));
+    block.Marker = 0;
+    block.Length = 0;
+    data.SegmentCount = 1;
+    data.ExifBlock = &block;
+    data.ExifData = std::make_unique<TImageInfo>(data, data.ListMode);
+    TImageInfo& info = *data.ExifData;
+    info.FromTiff = true;
+    info.TraceText.clear();
+    data.Buffer = block.Bytes;
+    info.Buffer = data.Buffer;
+    data.IsBigEndian = bigEndian;
+    info.IsBigEndian = bigEndian;
+    // Position 1 is file offset 8, so a TIFF offset X lies at X - 7.
+    info.WalkDirectory(1, -7, kTiffBlockLength, kExifDirectory);
+    info.Derive35mm();
+}
+
+bool readAsTiff(TimgData& data, const std::string& path) {
+    std::ifstream in = openForReading(path);
+    data.FromTiff = true;
+    char mark[2] = {};
+    in.read(mark, 2);
+    const std::string_view order(mark, 2);
+    bool result = order == "II" || order == "MM";
+    if (result) {
+        try {
+            walkTiffBlock(data, in, order == "MM");
+        } catch (const std::exception&) {
+            result = false;
+        }
+    }
+    data.FromTiff = false;
+    return result;
+}
+
+void writeSegment(std::ostream& out, const tSection& segment, std::size_t& written) {
+    out.put(static_cast<char>(kFill));
+    out.put(static_cast<char>(segment.Marker));
+    out.write(segment.Bytes.data(), static_cast<std::streamsize>(segment.Bytes.size()));
+    written += 2 + segment.Bytes.size();
+}
+
+bool isStandaloneMarker(int code) {
+    return code == kSoi || code == kEoi || code == 0x01 || (code >= 0xD0 && code <= 0xD7);
+}
+
+// Copies the image stream after its SOI, leaving out the segments before the
+// start of scan that the container writes itself: every APP0, every Exif APP1
+// and every COM segment, and the first APP13 (the one a read keeps). Other
+// segments keep their order. From the first byte that does not start a whole
+// segment on, the stream is copied as it is.
+void writeImageBody(std::ostream& out, std::string_view stream) {
+    std::size_t p = 2;
+    bool iptcLeftOut = false;
+    while (p + 4 <= stream.size() && byteAt(stream, p) == kFill) {
+        const int code = byteAt(stream, p + 1);
+        if (code == kSos || code == kFill || isStandaloneMarker(code)) break;
+        const std::size_t length = static_cast<std::size_t>(byteAt(stream, p + 2) * 256 + byteAt(stream, p + 3));
+        if (length < 2 || length > stream.size() - p - 2) break;
+        const std::string_view segment = stream.substr(p, 2 + length);
+        const bool replaced = code == kApp0 || code == kCom || (code == kApp1 && hasExifSignature(segment.substr(2))) ||
+                              (code == kApp13 && !std::exchange(iptcLeftOut, true));
+        if (!replaced) out.write(segment.data(), static_cast<std::streamsize>(segment.size()));
+        p += 2 + length;
+    }
+    out.write(stream.data() + p, static_cast<std::streamsize>(stream.size() - p));
+}
+
+std::string cutToCharacter(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t end = limit;
+    while (end > 0 && (byteAt(text, end) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
+}  // namespace
+
+TimgData::TimgData(int listMode) : ListMode(listMode) { ClearMetadata(); }
+
+TimgData::~TimgData() = default;
+
+void TimgData::ClearMetadata() {
+    SegmentCount = 0;
+    ExifBlock = nullptr;
+    IptcBlock = nullptr;
+    CommentBlock = nullptr;
+    JfifBlock = nullptr;
+    SourcePath.clear();
+    SourceTime = 0;
+    SourceSize = 0;
+    StatusText.clear();
+    ExifData.reset();
+    IptcData.reset();
+    IsBigEndian = false;
+    Buffer = {};
+}
+
+bool TimgData::ReadMetadata(const std::string& path) {
+    ClearMetadata();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    try {
+        lookUpSource(*this, path);
+        StatusText = "Not an EXIF file";
+        const std::string extension = lowerExtension(path);
+        bool result = false;
+        if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe")
+            result = readAsJpeg(*this, path);
+        else if (extension == ".tif" || extension == ".tiff" || extension == ".nef")
+            result = readAsTiff(*this, path);
+        if (result) StatusText = "<none>";
+        return result;
+    } catch (const std::exception&) {
+        StatusText = "Illegal Exif construction";
+        return false;
+    }
+}
+
+std::string TimgData::GetCommentText() const {
+    if (!CommentBlock || CommentBlock->Bytes.size() < 2) return {};
+    const std::string& bytes = CommentBlock->Bytes;
+    const int length = byteAt(bytes, 0) * 256 + byteAt(bytes, 1);
+    return bytes.substr(2, static_cast<std::size_t>(std::max(length - 2, 0)));
+}
+
+void TimgData::SetCommentText(std::string_view text) {
+    const std::string payload = cutToCharacter(text, kMaxCommentLength);
+    if (!CommentBlock) CommentBlock = &Slot(++SegmentCount);
+    const auto length = static_cast<int>(payload.size() + 2);
+    CommentBlock->Bytes = {static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
+    CommentBlock->Bytes += payload;
+    CommentBlock->Length = length;
+    CommentBlock->Marker = kCom;
+}
+
+std::size_t TimgData::WriteHeaderSegments(std::ostream& out) const {
+    out.put(static_cast<char>(kFill));
+    out.put(static_cast<char>(kSoi));
+    std::size_t written = 0;
+    // A block read from a bare TIFF file is no JPEG segment and is not written.
+    if (ExifBlock && ExifBlock->Marker == kApp1) {
+        writeSegment(out, *ExifBlock, written);
+    } else if (JfifBlock) {
+        writeSegment(out, *JfifBlock, written);
+    } else {
+        out.write(kDefaultApp0, kDefaultApp0Length);
+        written += kDefaultApp0Length;
+    }
+    if (IptcBlock) writeSegment(out, *IptcBlock, written);
+    if (CommentBlock) writeSegment(out, *CommentBlock, written);
+    return written;
+}
+
+void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize) {
+    const std::string_view stream = image.Bytes;
+    if (stream.size() < 2 || byteAt(stream, 0) != kFill || byteAt(stream, 1) != kSoi)
+        throw std::runtime_error("the image for " + targetPath + " is not a JPEG stream");
+    if (adjustSize && ExifData) ExifData->AdjustDimensions(image.Height, image.Width);
+    std::ostringstream out;
+    WriteHeaderSegments(out);
+    writeImageBody(out, stream);
+    AtomicFile::writeFile(targetPath, out.view());
+}
+
+void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize) {
+    std::ostringstream stream;
+    image.SaveJpegStream(stream);
+    SaveWithImage(JpegStream{stream.view(), image.Width(), image.Height()}, targetPath, adjustSize);
+}
+
+void TimgData::ResaveSource(const std::string& targetPath) {
+    TJPEGImage source;
+    source.LoadJpegFile(SourcePath);
+    SaveWithImage(source, targetPath, false);
+}
+
+}  // namespace kavel

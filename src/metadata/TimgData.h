@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "metadata/JpegStream.h"
+#include "metadata/TIPTCdata.h"
+#include "metadata/TImageInfo.h"
+#include "metadata/tEndInd.h"
+#include "metadata/tSection.h"
+
+namespace kavel {
+
+class TJPEGImage;
+
+// The metadata of one JPEG file: its leading segments, of which it refers to
+// the JFIF APP0, the Exif APP1, the IPTC APP13 and the COM segment, and the
+// decoded Exif block. It writes new files from these segments and the body of
+// a given image; the Exif segment goes out byte for byte as read, apart from
+// the in-place changes of TImageInfo.
+//
+// Reading never throws: the outcome is the result and StatusText. Writing
+// raises its errors to the caller and replaces the target only as a whole.
+class TimgData : public tEndInd {
+public:
+    static constexpr int kSlotCount = 21;
+    static constexpr int kMaxCommentLength = 65533;
+
+    explicit TimgData(int listMode = 255);
+    TimgData(const TimgData&) = delete;
+    TimgData& operator=(const TimgData&) = delete;
+    ~TimgData();
+
+    std::array<tSection, kSlotCount> Segments;  // slot n is Segments[n - 1]
+    bool FromTiff = false;
+    int ListMode;
+    int SegmentCount = 0;
+    tSection* ExifBlock = nullptr;
+    tSection* IptcBlock = nullptr;
+    tSection* CommentBlock = nullptr;
+    tSection* JfifBlock = nullptr;
+    std::string SourcePath;
+    double SourceTime = 0;  // local modification time of SourcePath
+    std::int64_t SourceSize = 0;
+    std::string StatusText;
+    std::unique_ptr<TImageInfo> ExifData;
+    std::unique_ptr<TIPTCdata> IptcData;
+
+    tSection& Slot(int number) { return Segments.at(static_cast<std::size_t>(number - 1)); }
+
+    void ClearMetadata();
+
+    // True when a JPEG file held an Exif, COM or APP13 segment, or a TIFF file
+    // (.tif, .tiff, .nef) had a TIFF header.
+    bool ReadMetadata(const std::string& path);
+
+    bool HasExifBlock() const { return ExifBlock != nullptr; }
+    bool HasCommentBlock() const { return CommentBlock != nullptr; }
+
+    // The COM payload exactly as stored; empty without a comment segment.
+    std::string GetCommentText() const;
+
+    // Replaces or adds the COM segment. A text longer than one segment can hold
+    // is cut at the last whole UTF-8 character that fits.
+    void SetCommentText(std::string_view text);
+
+    // SOI and the kept segments; returns the bytes written after SOI.
+    std::size_t WriteHeaderSegments(std::ostream& out) const;
+
+    // Writes SOI, the kept segments and the image's stream without its own
+    // APP0, Exif APP1, first APP13 and COM segments. With adjustSize the Exif
+    // size entries are set to the image's size first. A stream that does not
+    // begin with SOI is refused before anything is written.
+    void SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize);
+    void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize);
+
+    // SaveWithImage with the file last read, loaded as a JPEG image and left
+    // unchanged, so its image data is copied as it is; the target may be that
+    // file itself. A source that is no JPEG file fails with EJPEG.
+    void ResaveSource(const std::string& targetPath);
+};
+
+}  // namespace kavel

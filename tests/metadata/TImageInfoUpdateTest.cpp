@@ -1,0 +1,144 @@
+#include "metadata/TImageInfo.h"
+
+#include <gtest/gtest.h>
+
+#include "metadata/TimgData.h"
+#include "support/ExifFile.h"
+#include "support/ExifSamples.h"
+#include "support/TiffBuilder.h"
+
+namespace kavel {
+namespace {
+
+using test::ExifFile;
+using test::TiffBuilder;
+
+void expectOnlyChanged(const std::string& before, const std::string& after, std::vector<std::pair<int, int>> ranges) {
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const int pos = static_cast<int>(i) + 1;
+        const bool inside = std::any_of(ranges.begin(), ranges.end(),
+                                        [pos](auto r) { return pos >= r.first && pos < r.first + r.second; });
+        if (!inside) {
+            ASSERT_EQ(before[i], after[i]) << "byte at position " << pos;
+        }
+    }
+}
+
+TEST(TImageInfoUpdate, ShiftingTheShotDateRewritesAllThreeDatesInPlace) {
+    test::CameraExifOptions options;
+    options.dateTime = "2004:07:01 23:30:00";
+    options.dateOriginal = "2004:07:01 23:30:00";
+    options.dateDigitized = "2004:07:01 23:30:00";
+    const test::CameraExif exif = test::MakeCameraExif(options);
+    ExifFile block(exif.payload);
+    TImageInfo& info = block.info();
+
+    info.SetShotDateTime(info.ShotDateTime() + 1.0 / 24);
+
+    for (const int pos : {exif.dateTimePos, exif.dateOriginalPos, exif.dateDigitizedPos})
+        EXPECT_EQ(block.at(pos, 20), std::string("2004:07:02 00:30:00\0", 20));
+    expectOnlyChanged(block.original(), block.segment(),
+                      {{exif.dateTimePos, 19}, {exif.dateOriginalPos, 19}, {exif.dateDigitizedPos, 19}});
+    EXPECT_DOUBLE_EQ(info.ShotDateTime(), test::DateValue(2004, 7, 2, 0, 30, 0));
+}
+
+TEST(TImageInfoUpdate, DatesThatDoNotFitAreLeftAlone) {
+    TiffBuilder tiff(false);
+    const int exif = tiff.AddDirectory();
+    tiff.Ascii(0, 0x0132, "2005:01:02").Link(0, 0x8769, exif);  // 11 bytes: too short for a date
+    tiff.Ascii(exif, 0x9003, "2004:12:31 23:59:59");
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    TImageInfo& info = block.info();
+    const int originalPos = info.DateOriginalPos;
+
+    info.SetShotDateTime(test::DateValue(2010, 10, 10, 10, 10, 10));
+    EXPECT_EQ(block.at(info.DateTimePos, 11), std::string("2005:01:02\0", 11));
+    EXPECT_EQ(block.at(originalPos, 19), "2010:10:10 10:10:10");
+
+    const std::string before = block.segment();
+    const int nearEnd = static_cast<int>(before.size()) - 10;
+    info.WriteDateAt(nearEnd, test::DateValue(2010, 10, 10, 10, 10, 10));
+    info.WriteDateAt(originalPos, 1e9);  // no four-digit year
+    EXPECT_EQ(block.segment(), before);
+}
+
+TEST(TImageInfoUpdate, DateTextIsZeroPaddedWithFixedSeparators) {
+    TiffBuilder tiff(false);
+    tiff.Ascii(0, 0x0132, "2005:01:02 03:04:05");
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    // 23:59:59.9996 rounds to the next day's midnight before the fields are taken.
+    block.info().WriteDateAt(block.info().DateTimePos, test::DateValue(987, 6, 5, 23, 59, 59) + 0.9996 / 86400);
+    EXPECT_EQ(block.at(block.info().DateTimePos, 19), "0987:06:06 00:00:00");
+}
+
+struct SizeCase {
+    const char* name;
+    bool bigEndian;
+    bool longSizes;
+    int newWidth, newHeight;
+    std::string widthBytes, heightBytes;  // the value fields afterwards
+};
+
+class AdjustSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(AdjustSize, RewritesTheValueFieldsInTheirOwnTypeAndOrder) {
+    const SizeCase& c = GetParam();
+    test::CameraExifOptions options;
+    options.bigEndian = c.bigEndian;
+    options.longSizes = c.longSizes;
+    const test::CameraExif exif = test::MakeCameraExif(options);
+    ExifFile block(exif.payload);
+
+    block.info().AdjustDimensions(c.newHeight, c.newWidth);
+
+    EXPECT_EQ(block.at(exif.widthPos, 4), c.widthBytes);
+    EXPECT_EQ(block.at(exif.heightPos, 4), c.heightBytes);
+    expectOnlyChanged(block.original(), block.segment(), {{exif.widthPos, 4}, {exif.heightPos, 4}});
+    EXPECT_EQ(block.info().PixelWidth, 3008);  // the values read stay
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AdjustSize,
+    testing::Values(
+        SizeCase{"MotorolaShorts", true, false, 160, 107, std::string("\0\xA0\0\0", 4), std::string("\0\x6B\0\0", 4)},
+        SizeCase{"IntelLongs", false, true, 160, 107, std::string("\xA0\0\0\0", 4), std::string("\x6B\0\0\0", 4)},
+        SizeCase{"SameSizeChangesNothing", false, false, 3008, 2000, std::string("\xC0\x0B\0\0", 4),
+                 std::string("\xD0\x07\0\0", 4)},
+        SizeCase{"ShortCannotHoldTheWidth", true, false, 70000, 107, std::string("\x0B\xC0\0\0", 4),
+                 std::string("\0\x6B\0\0", 4)},
+        SizeCase{"LongTakesTheWidth", true, true, 70000, 107, std::string("\0\x01\x11\x70", 4),
+                 std::string("\0\0\0\x6B", 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TImageInfoUpdate, SizeEntriesOfIfd0AreUsedWithoutExifDirectorySizes) {
+    TiffBuilder tiff(true);
+    tiff.Short(0, 0x0100, 2048).Long(0, 0x0101, 1536);
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    block.info().AdjustDimensions(120, 160);
+    EXPECT_EQ(block.at(block.info().WidthPos, 2), std::string("\0\xA0", 2));
+    EXPECT_EQ(block.at(block.info().HeightPos, 4), std::string("\0\0\0\x78", 4));
+}
+
+TEST(TImageInfoUpdate, SizeEntriesWhoseFieldIsNoValueStayUnchanged) {
+    TiffBuilder tiff(false);
+    // Three SHORTs do not fit the field, which then holds their offset; a
+    // single BYTE is shorter than a LONG would be.
+    tiff.Entry(0, 0x0100, 3, 3, tiff.U16(2048) + tiff.U16(1) + tiff.U16(1)).Entry(0, 0x0101, 1, 1, "\x40");
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    ASSERT_GT(block.info().PixelWidth, 0);
+    block.info().AdjustDimensions(120, 160);
+    EXPECT_EQ(block.segment(), block.original());
+}
+
+TEST(TImageInfoUpdate, BlockWithoutSizeOrDatesIsNotChanged) {
+    TiffBuilder tiff(false);
+    tiff.Ascii(0, 0x010F, "Maker");
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    block.info().AdjustDimensions(120, 160);
+    block.info().SetShotDateTime(test::DateValue(2010, 1, 1, 0, 0, 0));
+    EXPECT_EQ(block.segment(), block.original());
+}
+
+}  // namespace
+}  // namespace kavel
