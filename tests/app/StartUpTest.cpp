@@ -91,6 +91,13 @@ TEST_F(StartUpTest, SavePreferencesAnywhereClearsTheOverride) {
     EXPECT_EQ(prefs().JPEGQuality, 70);
 }
 
+// Starts a fresh session with the arguments followed by a directory.
+StartUpResult startWithDirectory(Session& session, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "kavel");
+    arguments.push_back("DIR");
+    return StartUp(session, arguments);
+}
+
 struct SettingCase {
     std::vector<std::string> arguments;
     std::function<void(const Session&)> check;
@@ -162,10 +169,7 @@ TEST_F(StartUpTest, OptionEffectsOnSettings) {
         TempDir scratch;
         RecordingUserInterface caseUi;
         Session caseSession(caseUi, std::make_unique<TPreferences>(scratch.file("k.ini")));
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin(), "kavel");
-        arguments.push_back("DIR");
-        const StartUpResult result = StartUp(caseSession, arguments);
+        const StartUpResult result = startWithDirectory(caseSession, c.arguments);
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         EXPECT_TRUE(result.BatchStart);
         EXPECT_TRUE(caseUi.Errors.empty());
@@ -208,10 +212,7 @@ TEST_F(StartUpTest, CommandLineErrorsAreShownAndStartNoBatch) {
         TempDir scratch;
         RecordingUserInterface caseUi;
         Session caseSession(caseUi, std::make_unique<TPreferences>(scratch.file("k.ini")));
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin(), "kavel");
-        arguments.push_back("DIR");
-        const StartUpResult result = StartUp(caseSession, arguments);
+        const StartUpResult result = startWithDirectory(caseSession, c.arguments);
         SCOPED_TRACE(c.message);
         EXPECT_TRUE(result.CommandLineError);
         EXPECT_FALSE(result.BatchStart);
