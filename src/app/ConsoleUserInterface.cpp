@@ -83,7 +83,7 @@ void ConsoleUserInterface::SetProgress(int, int, const std::string& text) {
     output_ << text << std::endl;
 }
 
-void ConsoleUserInterface::SetTitle(const std::string&) {}
+void ConsoleUserInterface::SetTitle(const std::string& title) { title_ = title; }
 
 void ConsoleUserInterface::SetBusy(bool) {}
 
@@ -92,5 +92,7 @@ void ConsoleUserInterface::ProcessEvents() {}
 void ConsoleUserInterface::CloseWindow() { closeRequested_ = true; }
 
 void ConsoleUserInterface::Minimise() {}
+
+void ConsoleUserInterface::OpenPreferences() {}
 
 }  // namespace kavel

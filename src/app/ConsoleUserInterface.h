@@ -22,11 +22,13 @@ public:
     void ShowError(const std::string& message) override;
     void SetStatus(const std::string& text) override;
     void SetProgress(int position, int maximum, const std::string& text) override;
+    std::string Title() const override { return title_; }
     void SetTitle(const std::string& title) override;
     void SetBusy(bool busy) override;
     void ProcessEvents() override;
     void CloseWindow() override;
     void Minimise() override;
+    void OpenPreferences() override;
 
     bool CloseRequested() const { return closeRequested_; }
 
@@ -36,6 +38,7 @@ private:
     bool inputIsTerminal_;
     bool closeRequested_ = false;
     std::string lastProgress_;
+    std::string title_ = "Kavel";
 };
 
 }  // namespace kavel

@@ -21,12 +21,17 @@ public:
     virtual void ShowError(const std::string& message) = 0;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetProgress(int position, int maximum, const std::string& text) = 0;
+    // The application title, which long runs change for their progress and
+    // restore afterwards.
+    virtual std::string Title() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
     virtual void SetBusy(bool busy) = 0;
     // Lets the front end deliver pending input; this is where Abort is noticed.
     virtual void ProcessEvents() = 0;
     virtual void CloseWindow() = 0;
     virtual void Minimise() = 0;
+    // Opens the preferences dialog modally; a front end without one does nothing.
+    virtual void OpenPreferences() = 0;
 };
 
 }  // namespace kavel

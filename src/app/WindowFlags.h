@@ -17,6 +17,10 @@ struct ProcessFlags {
     // True while nothing generated waits to be saved.
     bool ThumbsSaved = true;
     bool AbortRequested = false;
+    // The thumbnail limits the current list was generated with, -1 for a limit
+    // that was off; the save run checks fixed-size thumbnails against them.
+    int GeneratedMaxWidth = 0;
+    int GeneratedMaxHeight = 0;
 };
 
 }  // namespace kavel

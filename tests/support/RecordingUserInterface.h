@@ -26,11 +26,16 @@ public:
     void ShowError(const std::string& message) override { Errors.push_back(message); }
     void SetStatus(const std::string& text) override { Statuses.push_back(text); }
     void SetProgress(int position, int maximum, const std::string& text) override;
-    void SetTitle(const std::string& title) override { Titles.push_back(title); }
+    std::string Title() const override { return CurrentTitle; }
+    void SetTitle(const std::string& title) override {
+        CurrentTitle = title;
+        Titles.push_back(title);
+    }
     void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
     void ProcessEvents() override;
     void CloseWindow() override { CloseRequests++; }
     void Minimise() override { Minimised = true; }
+    void OpenPreferences() override { PreferencesOpened++; }
 
     std::deque<DialogAnswer> Answers;
     std::vector<Question> Questions;
@@ -41,6 +46,8 @@ public:
     std::vector<bool> BusyChanges;
     int CloseRequests = 0;
     bool Minimised = false;
+    int PreferencesOpened = 0;
+    std::string CurrentTitle = "Kavel";
     // Runs at every ProcessEvents call, e.g. to press Abort part way.
     std::function<void()> OnProcessEvents;
 };

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kavel {
+
+class TJPEGImage;
+class TimgData;
+class TPreferences;
+
+// Raised while loading to say that the previous scan's entry for the same,
+// unchanged file can be kept instead of the new one.
+class EThumbInCacheException : public std::exception {
+public:
+    const char* what() const noexcept override { return ""; }
+};
+
+// The store is reached through a function because a command-line option can
+// replace it after the image list has been created.
+using PreferencesSource = std::function<TPreferences&()>;
+
+// One image of the gallery: a JPEG file of the image directory, what is known
+// about it, its preview, and its tile in the image list's column.
+//
+// Loading keeps the full-size image only while it runs; afterwards the entry
+// holds the preview and the metadata container, nothing of picture size.
+class TThumb {
+public:
+    explicit TThumb(PreferencesSource preferences);
+    ~TThumb();
+    TThumb(const TThumb&) = delete;
+    TThumb& operator=(const TThumb&) = delete;
+
+    // The file's name without directory, as found in the directory.
+    const std::string& Filename() const { return filename_; }
+    // Loads the entry from DirName() + name: file data, metadata with comment
+    // and shot date, fitted sizes and the preview. Throws
+    // EThumbInCacheException when CompareThumb describes the same unchanged
+    // file with the same limits, and any error of opening or decoding the file
+    // otherwise; the full-size image is released on every path.
+    void SetFilename(const std::string& name);
+    // Loads the entry again from its own file, e.g. after the file changed.
+    // A SourceImage held at the time is used as it is instead of the file's
+    // pixels.
+    void Reload();
+
+    // Always ends with "/".
+    const std::string& DirName() const { return dirName_; }
+    void SetDirName(const std::string& directory);
+
+    bool Active() const { return active_; }
+    // Notifies OnChange, also when the value stays the same.
+    void SetActive(bool active);
+
+    const std::string& Comment() const { return comment_; }
+    // Notifies OnChange when the text differs. The file is not touched.
+    void SetComment(const std::string& comment);
+
+    // Where the save run writes this entry's files: an absolute stored value
+    // as it is, a relative one below DirName(); always ends with "/".
+    std::string SaveToDirName() const;
+    void SetSaveToDirName(const std::string& directory);
+
+    // The thumbnail's file name: the mark (Suffix, or its default when blank)
+    // after the stem when UseSuffix, in front of the name otherwise.
+    std::string ThumbName() const;
+    // The Exif shot date as a date-time value, -1 without an Exif segment.
+    double ShotDate() const;
+
+    // The preview's size as fitted while loading; the tile has this size.
+    int FittedWidth() const { return fittedWidth_; }
+    int FittedHeight() const { return fittedHeight_; }
+    // The fitted size, or the fixed canvas size (ThumbConstrWidth x
+    // ThumbConstrHeight) while ThumbFixSizeActive is set.
+    int Width() const;
+    int Height() const;
+
+    // The preview, made while loading; encoded when it is written.
+    TJPEGImage& Thumb() { return *thumb_; }
+    const TJPEGImage& Thumb() const { return *thumb_; }
+    // The file's metadata segments as read while loading, kept for the
+    // entry's life.
+    TimgData& ImgData() { return *imgData_; }
+    const TimgData& ImgData() const { return *imgData_; }
+
+    // The full-size image of the file, held only while a load, a rotation or
+    // the writing of the original needs it; nullptr otherwise.
+    TJPEGImage* SourceImage() { return sourceImage_.get(); }
+    // The held full-size image, created empty when there is none.
+    TJPEGImage& HoldSourceImage();
+    void ReleaseSourceImage();
+
+    // Reads size and file times afresh, as loading does first. Throws when
+    // the file cannot be opened.
+    void ReadFileData();
+    // Fits the preview size (only while SourceImage is held) and the size of
+    // the scaled original from the source size and the entry's limits.
+    void FitSizes();
+
+    // Renames the file within DirName(); never replaces an existing file.
+    // False, with nothing changed, when the file system refuses.
+    bool RenameFile(const std::string& newName);
+    // True when other is an entry of the same unchanged file with the same
+    // limits.
+    bool CompareAsCached(const TThumb* other) const;
+
+    // File data.
+    std::int64_t Size = 0;  // kilobytes, rounded down
+    // Date-time values in local time at 2-second precision.
+    double FileTimestamp = -1;
+    double FileCreationTime = 0;  // 0 where the file system keeps no birth time
+    double FileLastAccessTime = 0;
+    double FileLastWriteTime = 0;
+
+    int SourceWidth = 0;
+    int SourceHeight = 0;
+    int DimensionX = 0;  // size of the scaled original the save run writes
+    int DimensionY = 0;
+    // Limits; 0 or less is no limit.
+    int MaxWidth = 160;
+    int MaxHeight = 120;
+    int MaxOrigWidth = 0;
+    int MaxOrigHeight = 0;
+
+    int SlideNumber = -1;
+    double OriginalShotDate = -1;  // before the first date correction; -1 when none
+    // The previous scan's entry of the same name, set by the list before loading.
+    TThumb* CompareThumb = nullptr;
+    std::function<void(TThumb&)> OnChange;
+
+    // The tile's place in the list's column, in column coordinates.
+    int Left = 5;
+    int Top = 0;
+    bool Visible = true;
+
+private:
+    void notifyChange();
+    void loadPreview();
+
+    PreferencesSource preferences_;
+    std::string filename_;
+    std::string dirName_;
+    std::string comment_;
+    std::string saveToDirName_;
+    bool active_ = true;
+    int fittedWidth_ = 0;
+    int fittedHeight_ = 0;
+    std::unique_ptr<TJPEGImage> thumb_;
+    std::unique_ptr<TimgData> imgData_;
+    std::unique_ptr<TJPEGImage> sourceImage_;
+};
+
+enum class SortKey { Name, Size, ShotDate, FileTimestamp, CreationTime };
+enum class SortDirection { Ascending, Descending };
+
+// Negative, zero or positive as the first entry goes before, with or after
+// the second.
+using ThumbComparison = std::function<int(const TThumb&, const TThumb&)>;
+
+// Name: case-insensitive, UTF-8 aware. Size: kilobytes. The dates: sign of the
+// difference, so entries without a shot date (-1) come first. Descending swaps
+// the two entries.
+ThumbComparison SortComparison(SortKey key, SortDirection direction);
+
+}  // namespace kavel
