@@ -8,6 +8,7 @@
 
 namespace kavel {
 
+class Picture;
 class TJPEGImage;
 class TimgData;
 class TPreferences;
@@ -140,6 +141,7 @@ public:
 private:
     void notifyChange();
     void loadPreview();
+    void fitThumbSize(const Picture& pixels);
 
     PreferencesSource preferences_;
     std::string filename_;
@@ -153,6 +155,11 @@ private:
     std::unique_ptr<TimgData> imgData_;
     std::unique_ptr<TJPEGImage> sourceImage_;
 };
+
+// The text that marks thumbnail names: Suffix, or, when that is empty or
+// blank, "_th" as a suffix and "th_" as a prefix, so that a thumbnail never
+// gets its original's name.
+std::string ThumbMark(const TPreferences& preferences);
 
 enum class SortKey { Name, Size, ShotDate, FileTimestamp, CreationTime };
 enum class SortDirection { Ascending, Descending };

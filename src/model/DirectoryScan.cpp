@@ -1,0 +1,329 @@
+#include "model/DirectoryScan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/LogMessage.h"
+#include "app/Session.h"
+#include "i18n/TextCase.h"
+#include "i18n/Translate.h"
+#include "prefs/StrToInt.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::size_t kSkippedNamesLength = 80;
+
+// Puts the arguments, in order, in place of the "%s" and "%d" of a translated
+// text.
+std::string formatText(std::string text, std::initializer_list<std::string> arguments) {
+    std::size_t from = 0;
+    for (const std::string& argument : arguments) {
+        const std::size_t s = text.find("%s", from);
+        const std::size_t d = text.find("%d", from);
+        const std::size_t at = std::min(s, d);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return text;
+}
+
+std::string extensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string stemOf(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+bool isImageFile(const std::filesystem::directory_entry& entry) {
+    std::error_code error;
+    if (entry.is_directory(error)) return false;
+    const std::string extension = LowerCase(extensionOf(entry.path().filename().string()));
+    return extension == ".jpg" || extension == ".jpeg";
+}
+
+bool isThumbnailByName(const std::string& name, const TPreferences& preferences) {
+    const std::string stem = LowerCase(stemOf(name));
+    const std::string mark = LowerCase(ThumbMark(preferences));
+    return preferences.UseSuffix ? stem.ends_with(mark) : stem.starts_with(mark);
+}
+
+std::size_t characterCount(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Case-insensitive name order. Names that differ in letter case only are
+// different files here, so both stay, in byte order.
+bool nameOrder(const std::string& a, const std::string& b) {
+    const int byCase = CompareTextIgnoringCase(a, b);
+    return byCase != 0 ? byCase < 0 : a < b;
+}
+
+struct Listing {
+    bool AnyEntry = false;
+    std::vector<std::string> ImageFiles;  // in name order
+};
+
+// A directory that cannot be read lists nothing, like an empty one.
+Listing listDirectory(const std::string& directory) {
+    Listing listing;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        listing.AnyEntry = true;
+        if (isImageFile(*it)) listing.ImageFiles.push_back(it->path().filename().string());
+    }
+    std::sort(listing.ImageFiles.begin(), listing.ImageFiles.end(), nameOrder);
+    return listing;
+}
+
+// Halves go to the even neighbour.
+int percentOf(int position, int count) {
+    const int quotient = position * 100 / count;
+    const int twiceRemainder = 2 * (position * 100 % count);
+    if (twiceRemainder > count || (twiceRemainder == count && quotient % 2 == 1)) return quotient + 1;
+    return quotient;
+}
+
+bool isExistingDirectory(const std::string& directory) {
+    std::error_code error;
+    return !directory.empty() && std::filesystem::is_directory(directory, error);
+}
+
+// Offers the message to the log; only when no log took it is the question
+// asked. A logged question takes its default answer.
+DialogAnswer askUnlessLogged(UserInterface& ui, const std::string& message, int level, const std::string& question,
+                             const std::string& caption, DialogButtons buttons, DialogIcon icon,
+                             DialogAnswer defaultAnswer) {
+    if (LogMessage(message, level)) return defaultAnswer;
+    return ui.Ask(question, caption, buttons, icon, defaultAnswer);
+}
+
+bool confirmNewList(UserInterface& ui) {
+    const std::string message = Translate(
+        "You already have thumbnails in the list.\r\nGenerating a new list will discard any changes that you have "
+        "made,\r\n\r\nDo you really want to generate a new list?");
+    return askUnlessLogged(ui, message, 2, message, Translate("Confirm generation"), DialogButtons::YesNo,
+                           DialogIcon::Question, DialogAnswer::Yes) == DialogAnswer::Yes;
+}
+
+// The thumbnail limits of the working settings go into the preferences and
+// the list; a changed limit means the thumbnails have to be saved again.
+void applyThumbConstraints(Session& session) {
+    TPreferences& preferences = *session.Preferences;
+    const WorkingSettings& settings = session.Settings;
+    preferences.ThumbConstrWidthFlag = settings.ThumbWidth.Enabled;
+    preferences.ThumbConstrHeightFlag = settings.ThumbHeight.Enabled;
+    const int width = settings.ThumbWidth.Enabled ? TryStrToInt(settings.ThumbWidth.Value).value_or(160) : 0;
+    const int height = settings.ThumbHeight.Enabled ? TryStrToInt(settings.ThumbHeight.Value).value_or(120) : 0;
+    preferences.ThumbConstrWidth = width;
+    preferences.ThumbConstrHeight = height;
+    if (width != session.List.MaxWidth()) {
+        session.List.SetMaxWidth(width);
+        session.Process.ThumbsSaved = false;
+    }
+    if (height != session.List.MaxHeight()) {
+        session.List.SetMaxHeight(height);
+        session.Process.ThumbsSaved = false;
+    }
+}
+
+// The limit fields as typed; a field that is not a number leaves the
+// preferences as they are from that field on.
+void storeThumbLimitFields(Session& session) {
+    TPreferences& preferences = *session.Preferences;
+    const auto height = TryStrToInt(session.Settings.ThumbHeight.Value);
+    if (!height) return;
+    preferences.ThumbConstrHeight = *height;
+    const auto width = TryStrToInt(session.Settings.ThumbWidth.Value);
+    if (!width) return;
+    preferences.ThumbConstrWidth = *width;
+}
+
+struct NameList {
+    std::vector<std::string> Names;
+    std::string SkippedNames;
+    bool Skipped = false;
+};
+
+NameList collectNames(Session& session, const std::string& directory) {
+    const TPreferences& preferences = *session.Preferences;
+    NameList list;
+    const Listing listing = listDirectory(directory);
+    if (listing.AnyEntry) session.Process.ThumbsSaved = false;
+    for (const std::string& name : listing.ImageFiles) {
+        if (!isThumbnailByName(name, preferences)) {
+            list.Names.push_back(name);
+            continue;
+        }
+        if (characterCount(list.SkippedNames) < kSkippedNamesLength) list.SkippedNames += name + ", ";
+        list.Skipped = true;
+        LogMessage(Translate("Skipped file:") + " " + name, 3);
+    }
+    return list;
+}
+
+void reportNothingFound(UserInterface& ui) {
+    const std::string message = Translate("No matching files found for the specified extension.");
+    askUnlessLogged(ui, message, 1,
+                    message + "\r\n" +
+                        Translate("Did you choose a prefix/suffix that occurs in the filenames? If so check the "
+                                  "preferences."),
+                    Translate("No files found"), DialogButtons::OK, DialogIcon::Warning, DialogAnswer::OK);
+}
+
+// False when the answer ends the scan.
+bool confirmSkipped(UserInterface& ui, const std::string& skippedNames) {
+    const std::string message = formatText(
+        Translate("Some files were skipped because they already seem to be thumbnail images (the prefix or suffix "
+                  "matches the file name):\r\n %s..."),
+        {skippedNames});
+    const DialogAnswer answer = askUnlessLogged(
+        ui, message, 2,
+        message + "\r\n\r\n" +
+                        Translate("Do you want to change your preferences?\r\n\r\nPress [Yes] to change your "
+                                  "preferences.\r\nPress [No] to proceed.\r\nPress [Cancel] to abort the whole "
+                                  "operation."),
+        Translate("Files Skipped"), DialogButtons::YesNoCancel, DialogIcon::Information, DialogAnswer::No);
+    if (answer == DialogAnswer::Yes) ui.OpenPreferences();
+    return answer != DialogAnswer::Yes && answer != DialogAnswer::Cancel;
+}
+
+void reportLoadFailure(Session& session, const std::string& name) {
+    const std::string message = formatText(Translate("File %s could not be loaded."), {name});
+    const DialogAnswer answer = askUnlessLogged(
+        session.Ui, message, 1,
+        message + "\r\n\r\n" + Translate("Do you want to abort processing the current directory?"),
+        Translate("Error adding file"), DialogButtons::YesNo, DialogIcon::Warning, DialogAnswer::No);
+    if (answer != DialogAnswer::Yes) return;
+    session.Process.AbortRequested = true;
+    session.Flags.RunAborted = true;
+}
+
+void loadEntries(Session& session, const std::vector<std::string>& names, const std::string& title) {
+    UserInterface& ui = session.Ui;
+    const int count = static_cast<int>(names.size());
+    int position = 0;
+    for (; position < count; ++position) {
+        const std::string& name = names[static_cast<std::size_t>(position)];
+        const std::string progress = std::to_string(percentOf(position, count)) + " %";
+        ui.SetProgress(position, count, progress);
+        ui.SetTitle(progress + " | " + title);
+        ui.SetStatus(formatText(Translate("Processing file %s (%d von %d)"),
+                                {name, std::to_string(position + 1), std::to_string(count)}));
+        ui.ProcessEvents();
+
+        LogMessage(Translate("Processing") + " " + name, 4);
+        try {
+            session.List.AddFile(name);
+        } catch (const std::exception&) {
+            reportLoadFailure(session, name);
+        }
+        if (session.Process.AbortRequested) break;
+    }
+    ui.SetProgress(std::min(position, count - 1), count, "");
+}
+
+// What the scan changes for its duration and restores however it ends.
+class ScanState {
+public:
+    explicit ScanState(Session& session)
+        : session_(session),
+          thumbFixSize_(session.Preferences->ThumbFixSize),
+          imgFixSize_(session.Preferences->ImgFixSize),
+          title_(session.Ui.Title()) {}
+
+    const std::string& Title() const { return title_; }
+
+    void Restore() {
+        TPreferences& preferences = *session_.Preferences;
+        preferences.ThumbFixSize = thumbFixSize_;
+        preferences.ImgFixSize = imgFixSize_;
+        session_.Ui.SetBusy(false);
+        std::string status = formatText(Translate("Files processed: %d"), {std::to_string(session_.List.Count())});
+        if (session_.Process.AbortRequested) status += Translate(" (ABORTED)");
+        session_.Ui.SetStatus(status);
+        session_.Process.AbortRequested = false;
+        session_.Ui.SetTitle(title_);
+    }
+
+private:
+    Session& session_;
+    bool thumbFixSize_;
+    bool imgFixSize_;
+    std::string title_;
+};
+
+GenerateOutcome scan(Session& session, const std::string& directory, ScanState& state) {
+    TPreferences& preferences = *session.Preferences;
+    TThumbScrollBox& list = session.List;
+
+    list.Clear();
+    list.Directory = directory;
+    LogMessage(Translate("Generating thumbnail list from directory") + " " + directory, 0);
+    applyThumbConstraints(session);
+
+    preferences.ThumbFixSize = false;
+    preferences.ImgFixSize = false;
+    preferences.ThumbFixSizeActive = false;
+    preferences.ImgFixSizeActive = false;
+
+    NameList names = collectNames(session, directory);
+    GenerateOutcome outcome = GenerateOutcome::Scanned;
+    if (names.Names.empty()) {
+        reportNothingFound(session.Ui);
+    } else if (names.Skipped && !confirmSkipped(session.Ui, names.SkippedNames)) {
+        names.Names.clear();
+        outcome = GenerateOutcome::Declined;
+    }
+
+    session.Ui.ProcessEvents();
+    if (names.Names.empty()) return outcome;
+
+    session.Process.AbortRequested = false;
+    session.Ui.SetProgress(0, static_cast<int>(names.Names.size()), "");
+    session.Process.GeneratedMaxWidth = preferences.ThumbConstrWidthFlag ? preferences.ThumbConstrWidth : -1;
+    session.Process.GeneratedMaxHeight = preferences.ThumbConstrHeightFlag ? preferences.ThumbConstrHeight : -1;
+
+    loadEntries(session, names.Names, state.Title());
+    if (session.Process.AbortRequested) outcome = GenerateOutcome::Aborted;
+
+    storeThumbLimitFields(session);
+    if (list.Count() > 0) list.MakeCurrent(list.Items(0).Filename());
+    return outcome;
+}
+
+}  // namespace
+
+GenerateOutcome Generate(Session& session) {
+    const std::string directory = session.Settings.Directory;
+    if (!isExistingDirectory(directory)) {
+        const std::string message = Translate("Directory does not exist! (") + directory + ")";
+        LogMessage(message, 1);
+        throw std::runtime_error(message);
+    }
+    session.Preferences->LastDir = directory;
+    session.Flags.RunAborted = false;
+    if (session.List.Count() > 0 && !confirmNewList(session.Ui)) return GenerateOutcome::Declined;
+
+    session.Ui.SetBusy(true);
+    ScanState state(session);
+    GenerateOutcome outcome;
+    try {
+        outcome = scan(session, directory, state);
+    } catch (...) {
+        state.Restore();
+        throw;
+    }
+    state.Restore();
+    return outcome;
+}
+
+}  // namespace kavel

@@ -1,0 +1,259 @@
+#include "model/Thumb.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "i18n/TextCase.h"
+#include "imaging/JPEGImage.h"
+#include "imaging/Resampler.h"
+#include "imaging/SizeRules.h"
+#include "metadata/DateTimeFields.h"
+#include "metadata/TimgData.h"
+#include "model/OrderPrefix.h"
+#include "prefs/Preferences.h"
+
+namespace kavel {
+
+namespace {
+
+// File times are kept the way the gallery's users know them from their file
+// managers: local time, at the 2-second precision that survives copies to
+// and from FAT media.
+double localDateTime(std::time_t seconds) {
+    struct tm fields {};
+    if (!localtime_r(&seconds, &fields)) return 0;
+    const DateTimeFields local{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                               fields.tm_min,         fields.tm_sec - fields.tm_sec % 2, 0};
+    return local.ToValue().value_or(0);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    }
+    ~FileDescriptor() { close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool isBlank(const std::string& text) {
+    for (const char c : text)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+int sign(double difference) { return (difference > 0) - (difference < 0); }
+
+int compareKey(SortKey key, const TThumb& a, const TThumb& b) {
+    switch (key) {
+        case SortKey::Name: return CompareTextIgnoringCase(a.Filename(), b.Filename());
+        case SortKey::Size: return (a.Size > b.Size) - (a.Size < b.Size);
+        case SortKey::ShotDate: return sign(a.ShotDate() - b.ShotDate());
+        case SortKey::FileTimestamp: return sign(a.FileTimestamp - b.FileTimestamp);
+        case SortKey::CreationTime: return sign(a.FileCreationTime - b.FileCreationTime);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string ThumbMark(const TPreferences& preferences) {
+    if (!isBlank(preferences.Suffix)) return preferences.Suffix;
+    return preferences.UseSuffix ? "_th" : "th_";
+}
+
+TThumb::TThumb(PreferencesSource preferences)
+    : preferences_(std::move(preferences)),
+      thumb_(std::make_unique<TJPEGImage>()),
+      imgData_(std::make_unique<TimgData>()) {}
+
+TThumb::~TThumb() = default;
+
+void TThumb::SetFilename(const std::string& name) {
+    filename_ = name;
+    ReadFileData();
+    if (CompareAsCached(CompareThumb)) throw EThumbInCacheException();
+
+    comment_.clear();
+    try {
+        imgData_->ReadMetadata(dirName_ + filename_);
+        if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
+    } catch (const std::exception&) {
+        // Damaged metadata never keeps an image out of the gallery.
+    }
+
+    try {
+        loadPreview();
+    } catch (...) {
+        ReleaseSourceImage();
+        throw;
+    }
+    ReleaseSourceImage();
+
+    if (IsInactiveName(filename_)) SetActive(false);
+    notifyChange();
+}
+
+void TThumb::Reload() {
+    // The previous scan's entry is for the takeover of a new scan only; a
+    // reload always reads the file again.
+    CompareThumb = nullptr;
+    SetFilename(filename_);
+}
+
+void TThumb::ReadFileData() {
+    const std::string path = dirName_ + filename_;
+    FileTimestamp = -1;
+    struct statx listing {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &listing) == 0) {
+        FileCreationTime = (listing.stx_mask & STATX_BTIME) ? localDateTime(listing.stx_btime.tv_sec) : 0;
+        FileLastAccessTime = localDateTime(listing.stx_atime.tv_sec);
+        FileLastWriteTime = localDateTime(listing.stx_mtime.tv_sec);
+    }
+    const FileDescriptor file(path);
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+    Size = status.st_size / 1024;
+    FileTimestamp = localDateTime(status.st_mtim.tv_sec);
+}
+
+void TThumb::loadPreview() {
+    if (!sourceImage_) {
+        TJPEGImage& source = HoldSourceImage();
+        source.SetFastDecode(true);
+        source.LoadJpegFile(dirName_ + filename_);
+    }
+    const Picture& pixels = sourceImage_->Pixels();
+    fitThumbSize(pixels);
+    SourceWidth = DimensionX = pixels.width();
+    SourceHeight = DimensionY = pixels.height();
+
+    const TPreferences& preferences = preferences_();
+    const ScaleChoice choice = SelectScaleMethod(preferences.ThumbsQuality, preferences.ThumbsAlgorithm);
+    Picture preview(fittedWidth_, fittedHeight_);
+    switch (choice.method) {
+        case ScaleMethod::Poor:
+        case ScaleMethod::External:
+            preview.drawScaled(pixels, Rect{0, 0, fittedWidth_, fittedHeight_});
+            break;
+        case ScaleMethod::Resample: {
+            const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
+            ResampleBitmap(pixels, preview, filter.function, filter.support);
+            break;
+        }
+    }
+    thumb_->TakePicture(std::move(preview));
+}
+
+void TThumb::fitThumbSize(const Picture& pixels) {
+    const PixelSize fitted = FitThumbSize({pixels.width(), pixels.height()}, MaxWidth, MaxHeight);
+    fittedWidth_ = fitted.width;
+    fittedHeight_ = fitted.height;
+}
+
+void TThumb::FitSizes() {
+    if (sourceImage_) fitThumbSize(sourceImage_->Pixels());
+    const PixelSize dimensions = UpdateDimensions({SourceWidth, SourceHeight}, MaxOrigWidth, MaxOrigHeight);
+    DimensionX = dimensions.width;
+    DimensionY = dimensions.height;
+}
+
+TJPEGImage& TThumb::HoldSourceImage() {
+    if (!sourceImage_) sourceImage_ = std::make_unique<TJPEGImage>();
+    return *sourceImage_;
+}
+
+void TThumb::ReleaseSourceImage() { sourceImage_.reset(); }
+
+void TThumb::SetDirName(const std::string& directory) {
+    dirName_ = directory;
+    if (dirName_.empty() || dirName_.back() != '/') dirName_ += '/';
+}
+
+void TThumb::SetActive(bool active) {
+    active_ = active;
+    notifyChange();
+}
+
+void TThumb::SetComment(const std::string& comment) {
+    if (comment == comment_) return;
+    comment_ = comment;
+    notifyChange();
+}
+
+std::string TThumb::SaveToDirName() const {
+    if (!saveToDirName_.empty() && saveToDirName_.front() == '/') return saveToDirName_;
+    return dirName_ + saveToDirName_;
+}
+
+void TThumb::SetSaveToDirName(const std::string& directory) {
+    // An empty name stays empty: here a lone "/" would be the root directory,
+    // not the image directory it stands for.
+    saveToDirName_ = directory;
+    if (!saveToDirName_.empty() && saveToDirName_.back() != '/') saveToDirName_ += '/';
+}
+
+std::string TThumb::ThumbName() const {
+    const TPreferences& preferences = preferences_();
+    const std::string mark = ThumbMark(preferences);
+    const auto dot = filename_.rfind('.');
+    const std::string stem = filename_.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : filename_.substr(dot);
+    return preferences.UseSuffix ? stem + mark + extension : mark + stem + extension;
+}
+
+double TThumb::ShotDate() const {
+    if (!imgData_->HasExifBlock() || !imgData_->ExifData) return -1;
+    return imgData_->ExifData->ShotDateTime();
+}
+
+int TThumb::Width() const {
+    const TPreferences& preferences = preferences_();
+    return preferences.ThumbFixSizeActive ? preferences.ThumbConstrWidth : fittedWidth_;
+}
+
+int TThumb::Height() const {
+    const TPreferences& preferences = preferences_();
+    return preferences.ThumbFixSizeActive ? preferences.ThumbConstrHeight : fittedHeight_;
+}
+
+bool TThumb::RenameFile(const std::string& newName) {
+    // Linux rename() would silently replace a photo of that name.
+    if (renameat2(AT_FDCWD, (dirName_ + filename_).c_str(), AT_FDCWD, (dirName_ + newName).c_str(),
+                  RENAME_NOREPLACE) != 0)
+        return false;
+    filename_ = newName;
+    return true;
+}
+
+bool TThumb::CompareAsCached(const TThumb* other) const {
+    return other && other->filename_ == filename_ && other->dirName_ == dirName_ && other->Size == Size &&
+           other->FileTimestamp == FileTimestamp && other->FileCreationTime == FileCreationTime &&
+           other->FileLastWriteTime == FileLastWriteTime && other->MaxWidth == MaxWidth &&
+           other->MaxHeight == MaxHeight && other->MaxOrigWidth == MaxOrigWidth &&
+           other->MaxOrigHeight == MaxOrigHeight;
+}
+
+void TThumb::notifyChange() {
+    if (OnChange) OnChange(*this);
+}
+
+ThumbComparison SortComparison(SortKey key, SortDirection direction) {
+    if (direction == SortDirection::Descending)
+        return [key](const TThumb& a, const TThumb& b) { return compareKey(key, b, a); };
+    return [key](const TThumb& a, const TThumb& b) { return compareKey(key, a, b); };
+}
+
+}  // namespace kavel
