@@ -15,7 +15,6 @@ namespace kavel {
 namespace {
 
 using test::TempDir;
-using test::writePhoto;
 
 const char* const kRemoveQuestion =
     "Do your really want to remove currently inactive thumbs from the list?\r\n(NO files will be deleted)";
@@ -31,9 +30,10 @@ protected:
     // Entries named "A.jpg", "B.jpg", …; a "-" in states makes that entry
     // inactive. Each photo is 300 x 200, so each tile is 150 x 100.
     void fill(const std::string& states) {
+        static const std::string photo = test::encodeJpeg(test::photoLike(300, 200));
         for (std::size_t i = 0; i < states.size(); ++i) {
             const std::string name = std::string(1, static_cast<char>('A' + i)) + ".jpg";
-            writePhoto(photos.file(name), 300, 200);
+            test::writeFile(photos.file(name), photo);
             list.AddFile(name).SetActive(states[i] != '-');
         }
     }

@@ -1,0 +1,82 @@
+#include "app/BatchRun.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Session.h"
+#include "support/PhotoFiles.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempDir.h"
+
+namespace kavel {
+namespace {
+
+using test::TempDir;
+
+class BatchRunTest : public testing::Test {
+protected:
+    BatchRunTest() {
+        test::writePhoto(photos.file("a.jpg"));
+        session.Settings.Directory = photos.path().string();
+    }
+
+    SaveAction countingSave(bool result) {
+        return [this, result](Session&) {
+            saves++;
+            return result;
+        };
+    }
+
+    test::RecordingUserInterface ui;
+    TempDir home;
+    TempDir photos;
+    Session session{ui, std::make_unique<TPreferences>(home.file("Kavel.ini"))};
+    int saves = 0;
+};
+
+TEST_F(BatchRunTest, ScanThenSave) {
+    EXPECT_TRUE(BatchRun(session, true, countingSave(true)));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(session.List.Count(), 1);
+    EXPECT_EQ(ui.CloseRequests, 0);
+}
+
+TEST_F(BatchRunTest, NoSaveOrNoSaveActionEndsAfterTheScan) {
+    EXPECT_TRUE(BatchRun(session, false, countingSave(true)));
+    EXPECT_EQ(saves, 0);
+    session.List.Clear();
+    EXPECT_TRUE(BatchRun(session, true, {}));
+}
+
+TEST_F(BatchRunTest, AFailedSaveFailsTheRun) {
+    EXPECT_FALSE(BatchRun(session, true, countingSave(false)));
+
+    session.List.Clear();
+    session.Flags.QuitWhenDone = true;
+    EXPECT_FALSE(BatchRun(session, true, [](Session&) -> bool { throw std::runtime_error("disk full"); }));
+    EXPECT_EQ(ui.CloseRequests, 1);
+    EXPECT_TRUE(ui.Errors.empty());
+}
+
+TEST_F(BatchRunTest, AnAbandonedDirectoryIsNotSaved) {
+    test::writeFile(photos.file("b.jpg"), "broken");
+    ui.Answers = {DialogAnswer::Yes};
+    EXPECT_FALSE(BatchRun(session, true, countingSave(true)));
+    EXPECT_TRUE(session.Flags.RunAborted);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(BatchRunTest, AMissingDirectoryIsNotShownAndTheSaveStillRuns) {
+    session.Settings.Directory = photos.file("missing");
+    session.Flags.QuitWhenDone = true;
+    EXPECT_FALSE(BatchRun(session, true, countingSave(true)));
+    EXPECT_TRUE(ui.Errors.empty());
+    EXPECT_EQ(ui.CloseRequests, 1);
+    EXPECT_EQ(saves, 1);
+}
+
+}  // namespace
+}  // namespace kavel
