@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,9 +129,12 @@ void BM_ScanMemory(benchmark::State& state) {
 
         resetPeakResident();
         const long before = residentKilobytes();
+        const std::size_t heapBefore = mallinfo2().uordblks;
         Generate(session);
         const long growth = peakResidentKilobytes() - before;
         const long retained = residentKilobytes() - before;
+        // What the entries hold, without the pages the allocator keeps free for reuse.
+        const double heapRetained = static_cast<double>(mallinfo2().uordblks - heapBefore);
 
         double previews = 0;
         for (int i = 0; i < session.List.Count(); ++i)
@@ -140,6 +144,7 @@ void BM_ScanMemory(benchmark::State& state) {
         state.counters["entries"] = session.List.Count();
         state.counters["peak_growth_MB"] = growth * 1024.0 / kMegabyte;
         state.counters["retained_MB"] = retained * 1024.0 / kMegabyte;
+        state.counters["heap_in_use_MB"] = heapRetained / kMegabyte;
         state.counters["previews_MB"] = previews / kMegabyte;
         state.counters["full_image_MB"] = fullImage / kMegabyte;
         state.counters["peak_rss_MB"] = peakResidentKilobytes() * 1024.0 / kMegabyte;

@@ -5,13 +5,14 @@
 #include "app/UserInterface.h"
 #include "app/WindowFlags.h"
 #include "app/WorkingSettings.h"
+#include "model/ThumbScrollBox.h"
 #include "prefs/Preferences.h"
 
 namespace kavel {
 
 // What the actions of the main window work on: the one preferences store,
-// the working settings, the window and process flags, and the front end that
-// shows them.
+// the working settings, the window and process flags, the image list, and the
+// front end that shows them.
 struct Session {
     Session(UserInterface& ui, std::unique_ptr<TPreferences> preferences)
         : Ui(ui), Preferences(std::move(preferences)) {}
@@ -21,6 +22,8 @@ struct Session {
     WorkingSettings Settings;
     WindowFlags Flags;
     ProcessFlags Process;
+    // Reaches the store through the session: --ini-file replaces it.
+    TThumbScrollBox List{[this]() -> TPreferences& { return *Preferences; }};
 };
 
 }  // namespace kavel

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchRun.h"
 #include "app/CommandLineOptions.h"
 #include "app/ConsoleUserInterface.h"
 #include "app/LogMessage.h"
@@ -26,16 +27,14 @@ bool displayAvailable() {
     return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
 }
 
-int runWithoutWindow(ConsoleUserInterface& console, const StartUpResult& startUp) {
+int runWithoutWindow(ConsoleUserInterface& console, Session& session, const StartUpResult& startUp) {
     if (startUp.HelpRequested) {
         std::cout << CommandLineHelp();
         return EXIT_SUCCESS;
     }
     if (startUp.CommandLineError) return EXIT_FAILURE;
-    if (startUp.BatchStart) {
-        console.ShowError("this build cannot scan directories yet");
-        return EXIT_FAILURE;
-    }
+    // Without a window to stay open for, a batch run ends when it is done.
+    if (startUp.BatchStart) return BatchRun(session, startUp.BatchSave, {}) ? EXIT_SUCCESS : EXIT_FAILURE;
     console.ShowError(displayAvailable()
                           ? "this build has no main window yet; give an image directory to run without one"
                           : "no display to open the main window on; give an image directory to run without one");
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
     Session session(console, std::make_unique<TPreferences>(""));
 
     const StartUpResult startUp = StartUp(session, std::vector<std::string>(argv, argv + argc));
-    const int status = runWithoutWindow(console, startUp);
+    const int status = runWithoutWindow(console, session, startUp);
 
     // The program ends the same way whatever happened: log closed, and the
     // preferences written back unless the command line overrode them.

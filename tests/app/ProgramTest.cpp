@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "support/PhotoFiles.h"
 #include "support/TempDir.h"
 
 namespace kavel {
@@ -68,6 +69,37 @@ TEST_F(ProgramTest, HelpListsTheOptionsAndEndsWell) {
     const std::string help = readFile(home.file("out.txt"));
     for (const char* option : {"--output-directory", "--logfile+", "--save-preferences", "-q, --quit"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST_F(ProgramTest, BatchRunScansTheDirectoryAndEnds) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"));
+    test::writePhoto(photos.file("b.jpg"));
+    test::writeFile(photos.file("c.jpg"), "not a photograph");
+    const std::string log = home.file("run.log");
+    EXPECT_EQ(run("--logfile '" + log + "' -q '" + photos.path().string() + "'"), 0);
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find(" Generating thumbnail list from directory " + photos.path().string() + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(" [Error  ] File c.jpg could not be loaded.\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Processing"), std::string::npos);  // level 4, above the default threshold
+}
+
+TEST_F(ProgramTest, WithoutALogTheConsoleTakesTheDefaultAnswers) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"));
+    test::writeFile(photos.file("b.jpg"), "not a photograph");
+    EXPECT_EQ(run("-x '" + photos.path().string() + "'"), 0);
+    EXPECT_NE(errors().find("Error adding file: File b.jpg could not be loaded."), std::string::npos);
+    EXPECT_NE(errors().find("(answered no)"), std::string::npos);
+}
+
+TEST_F(ProgramTest, BatchRunOfAMissingDirectoryLogsTheErrorAndFails) {
+    const std::string log = home.file("run.log");
+    const std::string missing = home.file("missing");
+    EXPECT_EQ(run("--logfile '" + log + "' -q '" + missing + "'"), 1);
+    EXPECT_NE(readFile(log).find(" [Error  ] Directory does not exist! (" + missing + ")\r\n"), std::string::npos);
+    EXPECT_EQ(errors(), "");
 }
 
 }  // namespace
