@@ -155,19 +155,19 @@ struct NameList {
 
 NameList collectNames(Session& session, const std::string& directory) {
     const TPreferences& preferences = *session.Preferences;
-    NameList list;
+    NameList names;
     const Listing listing = listDirectory(directory);
     if (listing.AnyEntry) session.Process.ThumbsSaved = false;
     for (const std::string& name : listing.ImageFiles) {
         if (!isThumbnailByName(name, preferences)) {
-            list.Names.push_back(name);
+            names.Names.push_back(name);
             continue;
         }
-        if (characterCount(list.SkippedNames) < kSkippedNamesLength) list.SkippedNames += name + ", ";
-        list.Skipped = true;
+        if (characterCount(names.SkippedNames) < kSkippedNamesLength) names.SkippedNames += name + ", ";
+        names.Skipped = true;
         LogMessage(Translate("Skipped file:") + " " + name, 3);
     }
-    return list;
+    return names;
 }
 
 void reportNothingFound(UserInterface& ui) {

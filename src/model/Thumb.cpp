@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -32,6 +33,21 @@ double localDateTime(std::time_t seconds) {
     const DateTimeFields local{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
                                fields.tm_min,         fields.tm_sec - fields.tm_sec % 2, 0};
     return local.ToValue().value_or(0);
+}
+
+struct ListedTimes {
+    double creation;
+    double lastAccess;
+    double lastWrite;
+};
+
+// The times the directory lists for the file; birth time where the file
+// system keeps one.
+std::optional<ListedTimes> listedTimes(const std::string& path) {
+    struct statx listing {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &listing) != 0) return std::nullopt;
+    return ListedTimes{(listing.stx_mask & STATX_BTIME) ? localDateTime(listing.stx_btime.tv_sec) : 0,
+                       localDateTime(listing.stx_atime.tv_sec), localDateTime(listing.stx_mtime.tv_sec)};
 }
 
 class FileDescriptor {
@@ -83,7 +99,7 @@ TThumb::~TThumb() = default;
 
 void TThumb::SetFilename(const std::string& name) {
     filename_ = name;
-    ReadFileData();
+    readFileData();
     if (CompareAsCached(CompareThumb)) throw EThumbInCacheException();
 
     comment_.clear();
@@ -113,20 +129,24 @@ void TThumb::Reload() {
     SetFilename(filename_);
 }
 
-void TThumb::ReadFileData() {
+void TThumb::readFileData() {
     const std::string path = dirName_ + filename_;
     FileTimestamp = -1;
-    struct statx listing {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &listing) == 0) {
-        FileCreationTime = (listing.stx_mask & STATX_BTIME) ? localDateTime(listing.stx_btime.tv_sec) : 0;
-        FileLastAccessTime = localDateTime(listing.stx_atime.tv_sec);
-        FileLastWriteTime = localDateTime(listing.stx_mtime.tv_sec);
+    if (const auto times = listedTimes(path)) {
+        FileCreationTime = times->creation;
+        FileLastAccessTime = times->lastAccess;
+        FileLastWriteTime = times->lastWrite;
     }
     const FileDescriptor file(path);
     struct stat status {};
     if (fstat(file.get(), &status) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
     Size = status.st_size / 1024;
     FileTimestamp = localDateTime(status.st_mtim.tv_sec);
+}
+
+double TThumb::LastWriteTimeOnDisk() const {
+    const auto times = listedTimes(dirName_ + filename_);
+    return times ? times->lastWrite : 0;
 }
 
 void TThumb::loadPreview() {

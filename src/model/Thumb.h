@@ -95,9 +95,9 @@ public:
     TJPEGImage& HoldSourceImage();
     void ReleaseSourceImage();
 
-    // Reads size and file times afresh, as loading does first. Throws when
-    // the file cannot be opened.
-    void ReadFileData();
+    // The file's last-write time as loading would read it now, 0 when the
+    // file is not found; tells whether the file changed since it was loaded.
+    double LastWriteTimeOnDisk() const;
     // Fits the preview size (only while SourceImage is held) and the size of
     // the scaled original from the source size and the entry's limits.
     void FitSizes();
@@ -140,6 +140,7 @@ public:
 
 private:
     void notifyChange();
+    void readFileData();
     void loadPreview();
     void fitThumbSize(const Picture& pixels);
 

@@ -133,6 +133,9 @@ TEST_F(ThumbTest, FileTimesAreLocalAtTwoSecondPrecision) {
     EXPECT_EQ(entry->FileTimestamp, test::localDateTime(2021, 6, 15, 10, 20, 30));
     EXPECT_EQ(entry->FileLastWriteTime, test::localDateTime(2021, 6, 15, 10, 20, 30));
     EXPECT_EQ(entry->FileLastAccessTime, test::localDateTime(2022, 1, 2, 3, 4, 6));
+    EXPECT_EQ(entry->LastWriteTimeOnDisk(), entry->FileLastWriteTime);
+    test::setFileTimes(photos.file("t.jpg"), test::localSeconds(2021, 6, 15, 10, 20, 33), 0);
+    EXPECT_EQ(entry->LastWriteTimeOnDisk(), test::localDateTime(2021, 6, 15, 10, 20, 32));
 
     struct statx status {};
     ASSERT_EQ(statx(AT_FDCWD, photos.file("t.jpg").c_str(), 0, STATX_BTIME, &status), 0);
