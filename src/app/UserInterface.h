@@ -5,7 +5,7 @@
 namespace kavel {
 
 enum class DialogButtons { YesNo, YesNoCancel, OK };
-enum class DialogIcon { Question, Warning, Information };
+enum class DialogIcon { None, Question, Warning, Information };
 enum class DialogAnswer { Yes, No, Cancel, OK };
 
 // What the actions need from whoever shows them: the main window, or the

@@ -80,6 +80,12 @@ std::string NormaliseComment(std::string_view comment) {
     return replaceAll(text, "\r", " ");
 }
 
+std::string WithoutExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
 std::string ThreeDigits(int number) {
     const std::string digits = std::to_string(std::llabs(static_cast<long long>(number)));
     const std::string padding(digits.size() < 3 ? 3 - digits.size() : 0, '0');

@@ -20,6 +20,10 @@ std::string StripTags(std::string_view text);
 // and the text ends before its first NUL.
 std::string NormaliseComment(std::string_view comment);
 
+// The name without its extension: the last "." and what follows it, unless a
+// "/" follows that ".".
+std::string WithoutExtension(std::string_view name);
+
 // Decimal with at least three digits after the sign ("007", "-001", "1234").
 std::string ThreeDigits(int number);
 

@@ -1,14 +1,10 @@
 #include "prefs/IniFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "app/AtomicFile.h"
+#include "app/TextFile.h"
 #include "i18n/TextCase.h"
 #include "prefs/StrToInt.h"
 
@@ -27,62 +23,17 @@ std::optional<std::string_view> keyOf(std::string_view line) {
     return line.substr(0, equals);
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
-}
-
-[[noreturn]] void throwReadError(const std::string& path) {
-    throw std::system_error(errno, std::generic_category(), "cannot read " + path);
-}
-
-// Nothing for a file that is not there.
-std::optional<std::string> readWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throwReadError(path);
-    }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            close(fd);
-            errno = error;
-            throwReadError(path);
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(fd);
-    return bytes;
-}
-
 }  // namespace
 
 IniFile IniFile::load(const std::string& path) {
-    const auto bytes = readWholeFile(path);
+    const auto bytes = ReadWholeFile(path);
     return bytes ? parse(*bytes) : IniFile();
 }
 
 IniFile IniFile::parse(std::string_view text) {
     IniFile file;
     Section* current = nullptr;
-    for (const auto line : splitLines(text)) {
+    for (const auto line : SplitLines(text)) {
         if (isDropped(line)) continue;
         if (isHeader(line)) {
             const auto name = line.substr(1, line.size() - 2);

@@ -1,0 +1,95 @@
+#include "gallery/TemplateVariables.h"
+
+#include <utility>
+
+#include "gallery/SlidePages.h"
+#include "gallery/TextEncoders.h"
+#include "i18n/TextCase.h"
+#include "model/Thumb.h"
+#include "prefs/Preferences.h"
+
+namespace kavel {
+
+namespace {
+
+// A text under replacement: each step works on the result of the one before.
+class Substitution {
+public:
+    Substitution(std::string_view text, std::string_view prefix) : text_(text), prefix_(prefix) {}
+
+    void replace(std::string_view name, std::string_view value) { replacePrefixed(prefix_, name, value); }
+    void replaceUnprefixed(std::string_view name, std::string_view value) { replacePrefixed("", name, value); }
+
+    // The URL forms escape "." as "%2E"; links keep their dots readable, so
+    // every "%2E" of the text goes back to ".", also one the code holds itself.
+    void restoreDots() { text_ = ReplaceAllIgnoringCase(text_, "%2E", "."); }
+
+    std::string result() && { return std::move(text_); }
+
+private:
+    void replacePrefixed(std::string_view prefix, std::string_view name, std::string_view value) {
+        std::string variable = "$$";
+        variable += prefix;
+        variable += name;
+        variable += "$$";
+        text_ = ReplaceAllIgnoringCase(text_, variable, value);
+    }
+
+    std::string text_;
+    std::string prefix_;
+};
+
+std::string savedName(const std::string& name, const TPreferences& preferences) {
+    return preferences.LowerCaseSaving ? LowerCase(name) : name;
+}
+
+std::string folderName(const TPreferences& preferences) {
+    return preferences.CreateDir ? preferences.DirectoryName : ".";
+}
+
+}  // namespace
+
+std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry, std::string_view prefix,
+                                     const TPreferences& preferences) {
+    const std::string thumbName = savedName(entry.ThumbName(), preferences);
+    const std::string slideName = savedName(SlideFileName(entry, preferences), preferences);
+    const std::string name = savedName(entry.Filename(), preferences);
+    const std::string comment = NormaliseComment(entry.Comment());
+    const std::string strippedComment = StripTags(comment);
+
+    Substitution s(text, prefix);
+    s.replaceUnprefixed("FOLDERNAME", folderName(preferences));
+    s.replaceUnprefixed("INDEXFILENAME", preferences.IndexFileName);
+    s.replaceUnprefixed("URLINDEXFILENAME", UrlEncode(preferences.IndexFileName));
+    s.replace("TH_NAME", HtmlEncode(thumbName));
+    s.replace("TH_URLNAME", UrlEncode(thumbName));
+    s.restoreDots();
+    s.replace("SLIDENAME", HtmlEncode(slideName));
+    s.replace("URLSLIDENAME", UrlEncode(slideName));
+    s.replace("NAME", HtmlEncode(name));
+    s.replace("URLNAME", UrlEncode(name));
+    s.replace("PICTURENAME", HtmlEncode(WithoutExtension(name)));
+    s.restoreDots();
+    s.replace("TH_WIDTH", std::to_string(entry.Width()));
+    s.replace("TH_HEIGHT", std::to_string(entry.Height()));
+    s.replace("WIDTH", std::to_string(entry.DimensionX));
+    s.replace("HEIGHT", std::to_string(entry.DimensionY));
+    s.replace("SIZE", std::to_string(entry.Size));
+    s.replace("COMMENT", HtmlEncode(comment));
+    s.replace("COMMENT_STRIPHTML", strippedComment);
+    s.replace("COMMENT_KEEPHTML", comment);
+    s.replace("COMMENT_STRIPHTML_ENCODED", HtmlEncode(strippedComment));
+    return std::move(s).result();
+}
+
+std::string SubstituteIndexVariables(std::string_view text, const TThumb& entry, int number, int count,
+                                     std::string_view prefix, const TPreferences& preferences) {
+    Substitution s(SubstituteEntryVariables(text, entry, prefix, preferences), prefix);
+    s.replace("IMGCOUNT", std::to_string(count));
+    s.replace("IMGNUMBER", std::to_string(number));
+    s.replace("IMGCOUNT_LZ", ThreeDigits(count));
+    s.replace("IMGNUMBER_LZ", ThreeDigits(number));
+    return std::move(s).result();
+}
+
+}  // namespace kavel
