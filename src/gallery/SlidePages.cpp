@@ -13,6 +13,7 @@
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "model/Thumb.h"
+#include "model/ThumbScrollBox.h"
 #include "prefs/Preferences.h"
 
 namespace kavel {
@@ -79,8 +80,8 @@ std::string markerLine(std::string_view word, std::string_view line, const TThum
                        const SlidePosition& position, const TPreferences& preferences) {
     std::string code = markerCode(word, line, position, preferences);
     code = SubstituteEntryVariables(code, entry, "", preferences);
-    if (isWord(word, "FIRST")) code = SubstituteEntryVariables(code, position.First, "FIRST_", preferences);
-    if (isWord(word, "LAST")) code = SubstituteEntryVariables(code, position.Last, "LAST_", preferences);
+    if (isWord(word, "FIRST")) code = SubstituteEntryVariables(code, *position.First, "FIRST_", preferences);
+    if (isWord(word, "LAST")) code = SubstituteEntryVariables(code, *position.Last, "LAST_", preferences);
     if (position.Number < position.Count && position.Next && holdsPrefixedVariable(code, "$$NEXT_"))
         code = SubstituteEntryVariables(code, *position.Next, "NEXT_", preferences);
     if (position.Number > 1 && position.Previous && holdsPrefixedVariable(code, "$$PREV_"))
@@ -127,6 +128,29 @@ std::string SlideFileName(const TThumb& entry, const TPreferences& preferences) 
     if (preferences.ImageNamesInSlideNames) name += "-" + WithoutExtension(entry.Filename());
     name += ".html";
     return preferences.LowerCaseSaving ? LowerCase(name) : name;
+}
+
+std::vector<SlidePosition> NumberSlides(TThumbScrollBox& list) {
+    std::vector<TThumb*> active;
+    for (int i = 0; i < list.Count(); ++i) {
+        TThumb& entry = list.Items(i);
+        entry.SlideNumber = -1;
+        if (entry.Active()) {
+            active.push_back(&entry);
+            entry.SlideNumber = static_cast<int>(active.size());
+        }
+    }
+    std::vector<SlidePosition> positions;
+    const int count = static_cast<int>(active.size());
+    for (int r = 1; r <= count; ++r) {
+        positions.push_back({.Number = r,
+                             .Count = count,
+                             .Previous = r > 1 ? active[r - 2] : nullptr,
+                             .Next = r < count ? active[r] : nullptr,
+                             .First = active.front(),
+                             .Last = active.back()});
+    }
+    return positions;
 }
 
 std::vector<std::string> BuildSlide(const SlideTemplate& slideTemplate, const TThumb& entry,

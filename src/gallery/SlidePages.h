@@ -8,6 +8,7 @@ namespace kavel {
 
 class TPreferences;
 class TThumb;
+class TThumbScrollBox;
 class UserInterface;
 
 // The lines of the slide template file. A line that begins, after optional
@@ -37,13 +38,18 @@ std::string SlideFileName(const TThumb& entry, const TPreferences& preferences);
 
 // Where a slide stands among the K active entries of the run.
 struct SlidePosition {
-    int Number;              // R, from 1
-    int Count;               // K
-    const TThumb* Previous;  // the previous active entry; nullptr on slide 1
-    const TThumb* Next;      // the next active entry; nullptr on slide K
-    const TThumb& First;
-    const TThumb& Last;
+    int Number = 0;                    // R, from 1
+    int Count = 0;                     // K
+    const TThumb* Previous = nullptr;  // the previous active entry; nullptr on slide 1
+    const TThumb* Next = nullptr;      // the next active entry; nullptr on slide K
+    const TThumb* First = nullptr;     // the first and last active entries, never nullptr
+    const TThumb* Last = nullptr;
 };
+
+// Numbers the active entries 1 to K in list order and gives every inactive
+// entry the slide number -1, as each save run does first. Element R - 1 is
+// the position of slide R.
+std::vector<SlidePosition> NumberSlides(TThumbScrollBox& list);
 
 // The slide's lines. Marker lines become "<!-- KAVEL_" + word + " --> " and
 // the profile's code for the word with the variables of the entry and of its

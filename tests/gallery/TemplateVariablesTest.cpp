@@ -1,0 +1,149 @@
+#include "gallery/TemplateVariables.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/GalleryFixture.h"
+
+namespace kavel {
+namespace {
+
+struct Case {
+    std::string text;
+    std::string expected;
+};
+
+class TemplateVariablesTest : public test::GalleryFixture {
+protected:
+    void expectEntryVariables(const TThumb& entry, std::initializer_list<Case> cases, std::string_view prefix = "") {
+        for (const Case& c : cases)
+            EXPECT_EQ(SubstituteEntryVariables(c.text, entry, prefix, preferences), c.expected) << c.text;
+    }
+};
+
+TEST_F(TemplateVariablesTest, EntryValues) {
+    TThumb& entry = add("Beach 01.jpg");
+    entry.DimensionX = 40;
+    entry.DimensionY = 30;
+    entry.Size = 7;
+    expectEntryVariables(entry, {
+        {"$$NAME$$", "Beach 01.jpg"},
+        {"$$name$$|$$Name$$", "Beach 01.jpg|Beach 01.jpg"},
+        {"$$URLNAME$$", "Beach%2001.jpg"},
+        {"$$PICTURENAME$$", "Beach 01"},
+        {"$$TH_NAME$$", "Beach 01_th.jpg"},
+        {"$$TH_URLNAME$$", "Beach%2001%5Fth.jpg"},
+        {"$$SLIDENAME$$", "slide-001.html"},
+        {"$$URLSLIDENAME$$", "slide%2D001.html"},
+        {"$$TH_WIDTH$$x$$TH_HEIGHT$$", "20x15"},
+        {"$$WIDTH$$x$$HEIGHT$$ $$SIZE$$ KB", "40x30 7 KB"},
+        {"$$FOLDERNAME$$/$$INDEXFILENAME$$ $$URLINDEXFILENAME$$", "gallery/index.html index.html"},
+        {"<a href=\"a%2eb%2E\">", "<a href=\"a.b.\">"},
+        {"$$NEXT_NAME$$ $$FIRST_URLNAME$$ $$IMGCOUNT$$", "$$NEXT_NAME$$ $$FIRST_URLNAME$$ $$IMGCOUNT$$"},
+        {"$$NAME", "$$NAME"},
+    });
+}
+
+TEST_F(TemplateVariablesTest, PrefixChoosesTheVariablesAndPageVariablesAreAlwaysReplaced) {
+    TThumb& entry = add("next.jpg");
+    expectEntryVariables(entry, {
+        {"$$NEXT_NAME$$ $$NAME$$", "next.jpg $$NAME$$"},
+        {"$$next_urlslidename$$", "slide-001.html"},
+        {"$$NEXT_INDEXFILENAME$$ $$INDEXFILENAME$$", "$$NEXT_INDEXFILENAME$$ index.html"},
+    }, "NEXT_");
+}
+
+TEST_F(TemplateVariablesTest, CommentForms) {
+    struct CommentCase {
+        std::string comment;
+        std::string variable;
+        std::string expected;
+    };
+    const CommentCase cases[] = {
+        {"a<b", "COMMENT_STRIPHTML", "a"},
+        {"a<b", "COMMENT", "a&lt;b"},
+        {"x > y", "COMMENT_STRIPHTML", "x  y"},
+        {"x > y", "COMMENT", "x &gt; y"},
+        {"x > y", "COMMENT_STRIPHTML_ENCODED", "x  y"},
+        {"first\r\nsecond", "COMMENT", "first second"},
+        {"first\r\nsecond", "COMMENT_STRIPHTML", "first second"},
+        {"first\r\nsecond", "COMMENT_KEEPHTML", "first second"},
+        {"first\r\nsecond", "COMMENT_STRIPHTML_ENCODED", "first second"},
+        {"Tom & Jerry's", "COMMENT", "Tom &amp; Jerry&#39;s"},
+        {"Tom & Jerry's", "COMMENT_STRIPHTML", "Tom & Jerry's"},
+        {"Tom & Jerry's", "COMMENT_STRIPHTML_ENCODED", "Tom &amp; Jerry&#39;s"},
+        {"<b>bold</b> & \"q\"", "COMMENT_KEEPHTML", "<b>bold</b> & \"q\""},
+        {"<b>bold</b> & \"q\"", "COMMENT_STRIPHTML_ENCODED", "bold &amp; &quot;q&quot;"},
+        // The comment goes in last, so what it holds is not taken for a variable.
+        {"$$NAME$$ 50%2E", "COMMENT_KEEPHTML", "$$NAME$$ 50%2E"},
+    };
+    for (const auto& c : cases) {
+        TThumb& entry = add("c.jpg", c.comment);
+        EXPECT_EQ(SubstituteEntryVariables("$$" + c.variable + "$$", entry, "", preferences), c.expected)
+            << c.comment << " " << c.variable;
+        list.Remove(entry);
+    }
+}
+
+TEST_F(TemplateVariablesTest, NamesAreHtmlEncodedAndTheirUrlFormsComeFromTheNameItself) {
+    preferences.ImageNamesInSlideNames = true;
+    TThumb& entry = add("a\"b<c>&d'e.jpg");
+    expectEntryVariables(entry, {
+        {"$$NAME$$", "a&quot;b&lt;c&gt;&amp;d&#39;e.jpg"},
+        {"$$URLNAME$$", "a%22b%3Cc%3E%26d%27e.jpg"},
+        {"$$PICTURENAME$$", "a&quot;b&lt;c&gt;&amp;d&#39;e"},
+        {"$$TH_NAME$$", "a&quot;b&lt;c&gt;&amp;d&#39;e_th.jpg"},
+        {"$$TH_URLNAME$$", "a%22b%3Cc%3E%26d%27e%5Fth.jpg"},
+        {"$$SLIDENAME$$", "slide-001-a&quot;b&lt;c&gt;&amp;d&#39;e.html"},
+        {"$$URLSLIDENAME$$", "slide%2D001%2Da%22b%3Cc%3E%26d%27e.html"},
+    });
+}
+
+TEST_F(TemplateVariablesTest, LowerCaseSavingAppliesToTheNamesOnly) {
+    preferences.LowerCaseSaving = true;
+    preferences.IndexFileName = "Index.HTML";
+    preferences.DirectoryName = "Gallery";
+    TThumb& entry = add("IMG_0001.JPG", "Mixed Case");
+    expectEntryVariables(entry, {
+        {"$$NAME$$", "img_0001.jpg"},
+        {"$$URLNAME$$", "img%5F0001.jpg"},
+        {"$$PICTURENAME$$", "img_0001"},
+        {"$$TH_NAME$$ $$TH_URLNAME$$", "img_0001_th.jpg img%5F0001%5Fth.jpg"},
+        {"$$SLIDENAME$$", "slide-001.html"},
+        {"$$INDEXFILENAME$$ $$FOLDERNAME$$ $$COMMENT$$", "Index.HTML Gallery Mixed Case"},
+    });
+}
+
+TEST_F(TemplateVariablesTest, NameWithoutExtensionAndFolderWithoutOutputDirectory) {
+    preferences.CreateDir = false;
+    TThumb& entry = add("photo");
+    expectEntryVariables(entry, {
+        {"$$PICTURENAME$$ $$NAME$$", "photo photo"},
+        {"$$FOLDERNAME$$", "."},
+    });
+}
+
+TEST_F(TemplateVariablesTest, IndexCounters) {
+    TThumb& entry = add("five.jpg");
+    const Case cases[] = {
+        {"$$IMGNUMBER$$ $$IMGNUMBER_LZ$$ $$IMGCOUNT$$ $$IMGCOUNT_LZ$$", "5 005 12 012"},
+        {"$$imgnumber$$/$$ImgCount$$ $$NAME$$", "5/12 five.jpg"},
+        {"$$NEXT_IMGNUMBER$$", "$$NEXT_IMGNUMBER$$"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SubstituteIndexVariables(c.text, entry, 5, 12, "", preferences), c.expected) << c.text;
+
+    EXPECT_EQ(SubstituteIndexVariables("$$IMGNUMBER_LZ$$ $$IMGCOUNT_LZ$$", entry, -1, 1234, "", preferences),
+              "-001 1234");
+    EXPECT_EQ(SubstituteIndexVariables("$$NEXT_IMGNUMBER$$ $$IMGNUMBER$$", entry, 2, 3, "NEXT_", preferences),
+              "2 $$IMGNUMBER$$");
+}
+
+TEST_F(TemplateVariablesTest, ComputedCommentIsNotRescannedButCountersStillAre) {
+    TThumb& entry = add("x.jpg", "$$IMGCOUNT$$ $$SIZE$$");
+    EXPECT_EQ(SubstituteIndexVariables("$$COMMENT_KEEPHTML$$", entry, 1, 4, "", preferences), "4 $$SIZE$$");
+}
+
+}  // namespace
+}  // namespace kavel
