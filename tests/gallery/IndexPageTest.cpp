@@ -33,7 +33,7 @@ TEST_F(IndexPageTest, DefaultProfileWithThreeEntries) {
     auto image = [](int n) {
         const std::string name = "p" + std::to_string(n);
         return "<a href=\"" + name + ".jpg\"><img id=\"image_" + std::to_string(n) + "\" src=\"" + name +
-               "_th.jpg\" width=\"20\" height=\"15\" alt=\"Thumb for " + name + ".jpg (3 KB)\"></a>";
+               "%5Fth.jpg\" width=\"20\" height=\"15\" alt=\"Thumb for " + name + ".jpg (3 KB)\"></a>";
     };
     EXPECT_EQ(page(), concatenated({preferences.HTMLPre,
                                     {image(1), "", image(2), "", image(3)},

@@ -144,13 +144,13 @@ TEST_F(SlidePagesTest, ThreeSlidesWithTheDefaultCodes) {
     positions = NumberSlides(list);
     const Lines markers = {"<!-- KAVEL_prev -->", "<!-- KAVEL_next -->", "<!-- KAVEL_first -->", "<!-- KAVEL_last -->",
                            "<!-- KAVEL_img -->"};
-    const std::string first = "<!-- KAVEL_first --> <a href=\"slide001-a%20b.html\">First</a>";
-    const std::string last = "<!-- KAVEL_last --> <a href=\"slide003-d.html\">Last</a>";
+    const std::string first = "<!-- KAVEL_first --> <a href=\"slide001%2Da%20b.html\">First</a>";
+    const std::string last = "<!-- KAVEL_last --> <a href=\"slide003%2Dd.html\">Last</a>";
     EXPECT_EQ(slide(markers, 1), (Lines{"<!-- KAVEL_prev --> Previous",
-                                        "<!-- KAVEL_next --> <a href=\"slide002-c.html\">Next</a>", first, last,
+                                        "<!-- KAVEL_next --> <a href=\"slide002%2Dc.html\">Next</a>", first, last,
                                         "<!-- KAVEL_img --> <img src=\"a%20b.jpg\" width=\"40\" height=\"30\" alt=\"\">"}));
-    EXPECT_EQ(slide(markers, 2).at(0), "<!-- KAVEL_prev --> <a href=\"slide001-a%20b.html\">Previous</a>");
-    EXPECT_EQ(slide(markers, 3), (Lines{"<!-- KAVEL_prev --> <a href=\"slide002-c.html\">Previous</a>",
+    EXPECT_EQ(slide(markers, 2).at(0), "<!-- KAVEL_prev --> <a href=\"slide001%2Da%20b.html\">Previous</a>");
+    EXPECT_EQ(slide(markers, 3), (Lines{"<!-- KAVEL_prev --> <a href=\"slide002%2Dc.html\">Previous</a>",
                                         "<!-- KAVEL_next --> Next", first, last,
                                         "<!-- KAVEL_img --> <img src=\"d.jpg\" width=\"40\" height=\"30\" alt=\"\">"}));
 }
@@ -233,7 +233,7 @@ TEST_F(SlidePagesTest, ShippedTemplateMakesCompletePages) {
     const Lines first = fileLines(WriteSlide(*load.Template, list.Items(0), positions[0], preferences));
     const Lines last = fileLines(WriteSlide(*load.Template, list.Items(3), positions[2], preferences));
     EXPECT_EQ(first.size(), load.Template->Lines.size());
-    for (const std::string& line : {
+    for (const char* line : {
              "<title>Harbour at dusk (1 of 3)</title>",
              "<h1>Harbour at dusk</h1>",
              "<span class=\"count\">1 / 3</span>",
@@ -247,7 +247,7 @@ TEST_F(SlidePagesTest, ShippedTemplateMakesCompletePages) {
              "<footer><a href=\"index.html\">Back to the gallery</a></footer>",
          })
         EXPECT_TRUE(contains(first, line)) << line;
-    for (const std::string& line : {
+    for (const char* line : {
              "<title>d (3 of 3)</title>",
              "<!-- KAVEL_prev --> <a href=\"slide002.html\">Previous</a>",
              "<!-- KAVEL_next --> Next",

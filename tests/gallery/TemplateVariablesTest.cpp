@@ -49,7 +49,7 @@ TEST_F(TemplateVariablesTest, PrefixChoosesTheVariablesAndPageVariablesAreAlways
     TThumb& entry = add("next.jpg");
     expectEntryVariables(entry, {
         {"$$NEXT_NAME$$ $$NAME$$", "next.jpg $$NAME$$"},
-        {"$$next_urlslidename$$", "slide-001.html"},
+        {"$$next_urlslidename$$", "slide%2D001.html"},
         {"$$NEXT_INDEXFILENAME$$ $$INDEXFILENAME$$", "$$NEXT_INDEXFILENAME$$ index.html"},
     }, "NEXT_");
 }
