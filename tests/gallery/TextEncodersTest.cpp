@@ -54,6 +54,17 @@ TEST(TextEncoders, NormaliseComment) {
     for (const Case& c : cases) EXPECT_EQ(NormaliseComment(c.text), c.expected);
 }
 
+TEST(TextEncoders, WithoutExtension) {
+    const Case cases[] = {
+        {"Beach 01.jpg", "Beach 01"},
+        {"a.b.jpeg", "a.b"},
+        {"photo", "photo"},
+        {".hidden", ""},
+        {"dir.d/photo", "dir.d/photo"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithoutExtension(c.text), c.expected) << c.text;
+}
+
 TEST(TextEncoders, ThreeDigits) {
     EXPECT_EQ(ThreeDigits(7), "007");
     EXPECT_EQ(ThreeDigits(12), "012");
