@@ -146,9 +146,10 @@ TEST_F(SlidePagesTest, ThreeSlidesWithTheDefaultCodes) {
                            "<!-- KAVEL_img -->"};
     const std::string first = "<!-- KAVEL_first --> <a href=\"slide001%2Da%20b.html\">First</a>";
     const std::string last = "<!-- KAVEL_last --> <a href=\"slide003%2Dd.html\">Last</a>";
+    const std::string image = "<!-- KAVEL_img --> <img src=\"a%20b.jpg\" width=\"40\" height=\"30\" alt=\"\">";
     EXPECT_EQ(slide(markers, 1), (Lines{"<!-- KAVEL_prev --> Previous",
                                         "<!-- KAVEL_next --> <a href=\"slide002%2Dc.html\">Next</a>", first, last,
-                                        "<!-- KAVEL_img --> <img src=\"a%20b.jpg\" width=\"40\" height=\"30\" alt=\"\">"}));
+                                        image}));
     EXPECT_EQ(slide(markers, 2).at(0), "<!-- KAVEL_prev --> <a href=\"slide001%2Da%20b.html\">Previous</a>");
     EXPECT_EQ(slide(markers, 3), (Lines{"<!-- KAVEL_prev --> <a href=\"slide002%2Dc.html\">Previous</a>",
                                         "<!-- KAVEL_next --> Next", first, last,
