@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/LogMessage.h"
+#include "app/ProgressText.h"
 #include "app/Session.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
@@ -82,14 +83,6 @@ Listing listDirectory(const std::string& directory) {
     }
     std::sort(listing.ImageFiles.begin(), listing.ImageFiles.end(), nameOrder);
     return listing;
-}
-
-// Halves go to the even neighbour.
-int percentOf(int position, int count) {
-    const int quotient = position * 100 / count;
-    const int twiceRemainder = 2 * (position * 100 % count);
-    if (twiceRemainder > count || (twiceRemainder == count && quotient % 2 == 1)) return quotient + 1;
-    return quotient;
 }
 
 bool isExistingDirectory(const std::string& directory) {
@@ -213,7 +206,7 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
     int position = 0;
     for (; position < count; ++position) {
         const std::string& name = names[static_cast<std::size_t>(position)];
-        const std::string progress = std::to_string(percentOf(position, count)) + " %";
+        const std::string progress = ProgressText(position, count);
         ui.SetProgress(position, count, progress);
         ui.SetTitle(progress + " | " + title);
         ui.SetStatus(formatText(Translate("Processing file %s (%d von %d)"),
