@@ -78,7 +78,7 @@ Colour shownColour(Session& session, const std::string& text) {
 // Copies the preferences into the working settings. Limit switches that an
 // option set are left as they are.
 void transferPreferences(Session& session, const OptionEffects& effects) {
-    const TPreferences& p = *session.Preferences;
+    TPreferences& p = *session.Preferences;
     WorkingSettings& s = session.Settings;
     takeLimit(s.ThumbWidth, p.ThumbConstrWidth, p.ThumbConstrWidthFlag, effects.ThumbWidthEnabled);
     takeLimit(s.ThumbHeight, p.ThumbConstrHeight, p.ThumbConstrHeightFlag, effects.ThumbHeightEnabled);
@@ -87,6 +87,9 @@ void transferPreferences(Session& session, const OptionEffects& effects) {
     s.MenuSlideshow = p.Slideshow;
     s.IgnoreInactive = p.IgnoreInactive;
     if (!p.CommandLineOverride) s.ThumbFixSize = p.ThumbFixSize;
+    // The switch is what a save run goes by; like a click on it, setting it
+    // stores its state.
+    p.ThumbFixSize = s.ThumbFixSize;
     s.ThumbFixSizeColour = shownColour(session, p.ThumbFixSizeColour);
     s.ImgFixSize = p.ImgFixSize;
     s.ImgFixSizeColour = shownColour(session, p.ImgFixSizeColour);

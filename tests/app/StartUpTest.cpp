@@ -181,6 +181,7 @@ TEST_F(StartUpTest, StoredThumbnailFixedSizeIsIgnoredUnderOverride) {
     prefs().ThumbFixSize = true;
     start({"DIR"});
     EXPECT_FALSE(session.Settings.ThumbFixSize);
+    EXPECT_FALSE(prefs().ThumbFixSize);
 }
 
 TEST_F(StartUpTest, StoredThumbnailFixedSizeHoldsWithoutOverride) {
