@@ -45,6 +45,7 @@ float scaleFactor(int destinationLength, int sourceLength) {
     return single(static_cast<Extended>(destinationLength - 1) / (sourceLength - 1));
 }
 
+// A single destination pixel from a longer source sits over the middle of it.
 float centreOf(int i, float scale, int destinationLength, int sourceLength) {
     if (destinationLength == 1 && sourceLength > 1) return single((sourceLength - 1) / 2.0L);
     return single(i / Extended{scale});
@@ -153,7 +154,8 @@ void accumulateLanes(const float* samples, std::ptrdiff_t stride, const Tap* tap
         const __m256d weight = _mm256_set1_pd(tap->weight);
 #pragma GCC unroll 12
         for (int v = 0; v < kVectors; ++v) {
-            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(values + 4 * v)), weight));
+            const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(values + 4 * v));
+            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(value, weight));
             sums[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(added));
         }
     }
@@ -178,14 +180,16 @@ void accumulate(const float* samples, std::ptrdiff_t stride, const Tap* tap, con
 
 // The horizontal result, destination width by source height. Its values are
 // whole numbers 0..255 kept as floats, which the vertical pass converts more
-// cheaply than bytes.
+// cheaply than bytes. The horizontal pass writes every value, so none is
+// initialised beforehand.
 struct Intermediate {
     Intermediate(int width, int height)
-        : stride(static_cast<std::size_t>(width) * 3), values(stride * static_cast<std::size_t>(height)) {}
-    float* row(int y) { return values.data() + static_cast<std::size_t>(y) * stride; }
+        : stride(static_cast<std::size_t>(width) * 3),
+          values(std::make_unique_for_overwrite<float[]>(stride * static_cast<std::size_t>(height))) {}
+    float* row(int y) { return values.get() + static_cast<std::size_t>(y) * stride; }
 
     std::size_t stride;
-    std::vector<float> values;
+    std::unique_ptr<float[]> values;
 };
 
 // Lays out rows top .. top + rows - 1 column by column: the values of one
@@ -210,8 +214,7 @@ void gatherColumns(const Picture& source, int top, int rows, std::vector<float>&
 }
 
 void resampleRows(const Picture& source, Intermediate& intermediate, int width, const WeightTable& weights) {
-    // One slot more for the spill of the last row's fourth value.
-    std::vector<float> columns(static_cast<std::size_t>(source.width()) * kLanes + 1);
+    std::vector<float> columns(static_cast<std::size_t>(source.width()) * kLanes);
     float result[kLanes];
     for (int top = 0; top < source.height(); top += kRowsPerBlock) {
         const int rows = std::min(kRowsPerBlock, source.height() - top);
@@ -231,8 +234,9 @@ void resampleColumns(const Intermediate& intermediate, Picture& destination, con
         std::uint8_t* to = destination.row(i);
         for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
             const int lanes = static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - x));
-            accumulate(intermediate.values.data() + x, stride, weights.begin(i), weights.end(i), lanes, result);
-            std::copy_n(result, lanes, to + x);
+            accumulate(intermediate.values.get() + x, stride, weights.begin(i), weights.end(i), lanes, result);
+            std::transform(result, result + lanes, to + x,
+                           [](float value) { return static_cast<std::uint8_t>(value); });
         }
     }
 }

@@ -107,7 +107,8 @@ std::vector<std::vector<Tap>> weights(int destinationLength, int sourceLength, c
 
 std::uint8_t weightedSum(const std::vector<Tap>& taps, const std::uint8_t* first, std::ptrdiff_t step) {
     float sum = 0.0f;
-    for (const Tap& tap : taps) sum = static_cast<float>(sum + static_cast<double>(first[tap.index * step]) * tap.weight);
+    for (const Tap& tap : taps)
+        sum = static_cast<float>(sum + static_cast<double>(first[tap.index * step]) * tap.weight);
     if (sum > 255.0f) return 255;
     if (sum < 0.0f) return 0;
     return static_cast<std::uint8_t>(std::nearbyint(sum));
