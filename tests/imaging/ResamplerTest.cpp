@@ -365,6 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Resampler, MatchesTheReference, testing::Values(
     SizeCase{{20, 15}, {41, 29}},      // enlarging
     SizeCase{{64, 40}, {64, 40}},      // unchanged size
     SizeCase{{123, 45}, {47, 98}},     // narrower and taller
+    SizeCase{{40, 500}, {13, 37}},     // a window of rows much lower than the source
     SizeCase{{5, 3}, {17, 2}},
     SizeCase{{2, 2}, {9, 9}},          // wide filters reach past the mirror image
     SizeCase{{3, 1}, {1, 5}},
