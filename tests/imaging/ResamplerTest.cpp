@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -345,6 +346,10 @@ struct SizeCase {
     PixelSize source;
     PixelSize destination;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.source.width << "x" << c.source.height << " to " << c.destination.width << "x" << c.destination.height;
+}
 
 class MatchesTheReference : public testing::TestWithParam<SizeCase> {};
 
