@@ -97,7 +97,8 @@ WeightTable WeightTable::inSlots(int slots) const {
 
 // Weight tables depend only on the two lengths and the filter, and a run over
 // the photos of one camera asks for the same few again and again; their
-// Lanczos3 sines are the dearest part of a small thumbnail.
+// Lanczos3 sines are the dearest part of a small thumbnail. Eight tables cover
+// thumbnails and originals of landscape and portrait photos alike.
 const WeightTable& cachedWeights(int destinationLength, int sourceLength, FilterFunction filter, float support) {
     struct Entry {
         int destinationLength;
@@ -106,7 +107,7 @@ const WeightTable& cachedWeights(int destinationLength, int sourceLength, Filter
         float support;
         std::unique_ptr<const WeightTable> table;
     };
-    constexpr std::size_t kKept = 4;
+    constexpr std::size_t kKept = 8;
     thread_local std::deque<Entry> recent;
     const auto found = std::find_if(recent.begin(), recent.end(), [&](const Entry& entry) {
         return entry.destinationLength == destinationLength && entry.sourceLength == sourceLength &&
