@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -39,6 +40,10 @@ void resampleLanczos3(benchmark::State& state) {
         benchmark::DoNotOptimize(destination.data());
     }
 }
-BENCHMARK(resampleLanczos3)->Name("ResampleBitmap/Lanczos3/3000x2000")->Arg(150)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(resampleLanczos3)
+    ->Name("ResampleBitmap/Lanczos3/3000x2000")
+    ->Arg(150)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,10 +29,16 @@ class WeightTable {
 public:
     WeightTable(int destinationLength, int sourceLength, FilterFunction filter, float support);
 
+    int length() const { return static_cast<int>(first_.size()) - 1; }
     const Tap* begin(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i)]; }
     const Tap* end(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i) + 1]; }
 
+    // The same taps with every source index taken modulo `slots`.
+    WeightTable inSlots(int slots) const;
+
 private:
+    WeightTable() = default;
+
     std::vector<Tap> taps_;
     std::vector<std::size_t> first_;
 };
@@ -45,6 +51,7 @@ float scaleFactor(int destinationLength, int sourceLength) {
     return single(static_cast<Extended>(destinationLength - 1) / (sourceLength - 1));
 }
 
+// A single destination pixel from a longer source sits over the middle of it.
 float centreOf(int i, float scale, int destinationLength, int sourceLength) {
     if (destinationLength == 1 && sourceLength > 1) return single((sourceLength - 1) / 2.0L);
     return single(i / Extended{scale});
@@ -80,9 +87,18 @@ WeightTable::WeightTable(int destinationLength, int sourceLength, FilterFunction
     }
 }
 
+WeightTable WeightTable::inSlots(int slots) const {
+    WeightTable table;
+    table.first_ = first_;
+    table.taps_ = taps_;
+    for (Tap& tap : table.taps_) tap.index %= slots;
+    return table;
+}
+
 // Weight tables depend only on the two lengths and the filter, and a run over
 // the photos of one camera asks for the same few again and again; their
-// Lanczos3 sines are the dearest part of a small thumbnail.
+// Lanczos3 sines are the dearest part of a small thumbnail. Eight tables cover
+// thumbnails and originals of landscape and portrait photos alike.
 const WeightTable& cachedWeights(int destinationLength, int sourceLength, FilterFunction filter, float support) {
     struct Entry {
         int destinationLength;
@@ -91,7 +107,7 @@ const WeightTable& cachedWeights(int destinationLength, int sourceLength, Filter
         float support;
         std::unique_ptr<const WeightTable> table;
     };
-    constexpr std::size_t kKept = 4;
+    constexpr std::size_t kKept = 8;
     thread_local std::deque<Entry> recent;
     const auto found = std::find_if(recent.begin(), recent.end(), [&](const Entry& entry) {
         return entry.destinationLength == destinationLength && entry.sourceLength == sourceLength &&
@@ -153,7 +169,8 @@ void accumulateLanes(const float* samples, std::ptrdiff_t stride, const Tap* tap
         const __m256d weight = _mm256_set1_pd(tap->weight);
 #pragma GCC unroll 12
         for (int v = 0; v < kVectors; ++v) {
-            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(values + 4 * v)), weight));
+            const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(values + 4 * v));
+            const __m256d added = _mm256_add_pd(sums[v], _mm256_mul_pd(value, weight));
             sums[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(added));
         }
     }
@@ -176,17 +193,52 @@ void accumulate(const float* samples, std::ptrdiff_t stride, const Tap* tap, con
         accumulateLanes(samples, stride, tap, end, lanes, result);
 }
 
-// The horizontal result, destination width by source height. Its values are
-// whole numbers 0..255 kept as floats, which the vertical pass converts more
-// cheaply than bytes.
-struct Intermediate {
-    Intermediate(int width, int height)
-        : stride(static_cast<std::size_t>(width) * 3), values(stride * static_cast<std::size_t>(height)) {}
-    float* row(int y) { return values.data() + static_cast<std::size_t>(y) * stride; }
+// The rows of the horizontal result that the vertical pass still needs, in a
+// window that slides down the picture: source row n lives in slot n % slots
+// until a later row takes the slot. Values are whole numbers 0..255 kept as
+// floats, which the vertical pass converts more cheaply than bytes.
+class RowWindow {
+public:
+    RowWindow(int width, int slots)
+        : slots_(slots),
+          stride_(static_cast<std::size_t>(width) * 3),
+          values_(std::make_unique_for_overwrite<float[]>(stride_ * static_cast<std::size_t>(slots))) {}
 
-    std::size_t stride;
-    std::vector<float> values;
+    float* row(int y) { return values_.get() + static_cast<std::size_t>(y % slots_) * stride_; }
+    const float* slots() const { return values_.get(); }
+    std::ptrdiff_t stride() const { return static_cast<std::ptrdiff_t>(stride_); }
+
+private:
+    int slots_;
+    std::size_t stride_;
+    std::unique_ptr<float[]> values_;
 };
+
+// Destination rows are made in order, each once the horizontal pass has made,
+// block by block, every source row it reads; the window must then still hold
+// the lowest of those rows, and always a whole block.
+struct WindowPlan {
+    std::vector<int> rowsBefore;  // source rows needed before each destination row
+    int slots = 0;
+};
+
+WindowPlan planWindow(const WeightTable& down, int sourceHeight) {
+    WindowPlan plan;
+    plan.slots = std::min(kRowsPerBlock, sourceHeight);
+    int made = 0;
+    for (int i = 0; i < down.length(); ++i) {
+        int lowest = sourceHeight;
+        int highest = -1;
+        for (const Tap* tap = down.begin(i); tap != down.end(i); ++tap) {
+            lowest = std::min(lowest, tap->index);
+            highest = std::max(highest, tap->index);
+        }
+        plan.rowsBefore.push_back(highest + 1);
+        while (made <= highest) made = std::min(made + kRowsPerBlock, sourceHeight);
+        plan.slots = std::max(plan.slots, made - lowest);
+    }
+    return plan;
+}
 
 // Lays out rows top .. top + rows - 1 column by column: the values of one
 // source column sit side by side, three channels for each row of the block.
@@ -209,31 +261,41 @@ void gatherColumns(const Picture& source, int top, int rows, std::vector<float>&
     for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last) * 3, 3, to + r * 3);
 }
 
-void resampleRows(const Picture& source, Intermediate& intermediate, int width, const WeightTable& weights) {
-    // One slot more for the spill of the last row's fourth value.
-    std::vector<float> columns(static_cast<std::size_t>(source.width()) * kLanes + 1);
-    float result[kLanes];
-    for (int top = 0; top < source.height(); top += kRowsPerBlock) {
-        const int rows = std::min(kRowsPerBlock, source.height() - top);
-        gatherColumns(source, top, rows, columns);
-        for (int i = 0; i < width; ++i) {
-            accumulate(columns.data(), kLanes, weights.begin(i), weights.end(i), rows * 3, result);
-            for (int r = 0; r < rows; ++r) std::copy_n(result + r * 3, 3, intermediate.row(top + r) + i * 3);
-        }
-    }
-}
+// The horizontal pass, one block of source rows at a time.
+class RowResampler {
+public:
+    RowResampler(const Picture& source, const WeightTable& across)
+        : source_(source), across_(across), columns_(static_cast<std::size_t>(source.width()) * kLanes) {}
 
-void resampleColumns(const Intermediate& intermediate, Picture& destination, const WeightTable& weights) {
-    const auto rowValues = static_cast<std::ptrdiff_t>(destination.rowBytes());
-    const auto stride = static_cast<std::ptrdiff_t>(intermediate.stride);
-    float result[kLanes];
-    for (int i = 0; i < destination.height(); ++i) {
-        std::uint8_t* to = destination.row(i);
-        for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
-            const int lanes = static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - x));
-            accumulate(intermediate.values.data() + x, stride, weights.begin(i), weights.end(i), lanes, result);
-            std::copy_n(result, lanes, to + x);
+    int rowsMade() const { return made_; }
+
+    void makeBlock(RowWindow& window) {
+        const int top = made_;
+        const int rows = std::min(kRowsPerBlock, source_.height() - top);
+        gatherColumns(source_, top, rows, columns_);
+        float result[kLanes];
+        for (int i = 0; i < across_.length(); ++i) {
+            accumulate(columns_.data(), kLanes, across_.begin(i), across_.end(i), rows * 3, result);
+            for (int r = 0; r < rows; ++r) std::copy_n(result + r * 3, 3, window.row(top + r) + i * 3);
         }
+        made_ += rows;
+    }
+
+private:
+    const Picture& source_;
+    const WeightTable& across_;
+    std::vector<float> columns_;
+    int made_ = 0;
+};
+
+void resampleColumnsOfRow(const RowWindow& window, const WeightTable& downInSlots, int i, Picture& destination) {
+    const auto rowValues = static_cast<std::ptrdiff_t>(destination.rowBytes());
+    std::uint8_t* to = destination.row(i);
+    float result[kLanes];
+    for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
+        const int lanes = static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - x));
+        accumulate(window.slots() + x, window.stride(), downInSlots.begin(i), downInSlots.end(i), lanes, result);
+        std::transform(result, result + lanes, to + x, [](float value) { return static_cast<std::uint8_t>(value); });
     }
 }
 
@@ -249,10 +311,16 @@ ScaleChoice SelectScaleMethod(int quality, std::string_view algorithm) {
 void ResampleBitmap(const Picture& source, Picture& destination, FilterFunction filter, float support) {
     if (source.width() < 1 || source.height() < 1) throw std::runtime_error("Source bitmap too small");
     if (destination.empty()) return;
-    Intermediate intermediate(destination.width(), source.height());
-    resampleRows(source, intermediate, destination.width(),
-                 cachedWeights(destination.width(), source.width(), filter, support));
-    resampleColumns(intermediate, destination, cachedWeights(destination.height(), source.height(), filter, support));
+    const WeightTable& across = cachedWeights(destination.width(), source.width(), filter, support);
+    const WeightTable& down = cachedWeights(destination.height(), source.height(), filter, support);
+    const WindowPlan plan = planWindow(down, source.height());
+    const WeightTable downInSlots = down.inSlots(plan.slots);
+    RowWindow window(destination.width(), plan.slots);
+    RowResampler rows(source, across);
+    for (int i = 0; i < destination.height(); ++i) {
+        while (rows.rowsMade() < plan.rowsBefore[static_cast<std::size_t>(i)]) rows.makeBlock(window);
+        resampleColumnsOfRow(window, downInSlots, i, destination);
+    }
 }
 
 }  // namespace kavel

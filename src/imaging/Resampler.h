@@ -9,7 +9,7 @@ namespace kavel {
 
 // How thumbnails and scaled originals are made. The values are those of the
 // ThumbsQuality and OriginalQuality settings; a hand-edited preferences file
-// can hold others, which callers treat as making nothing.
+// can hold others, which SelectScaleMethod passes on as they are.
 enum class ScaleMethod : int { Poor = 0, Resample = 1, External = 2 };
 
 struct ScaleChoice {

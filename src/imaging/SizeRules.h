@@ -13,7 +13,8 @@ struct PixelSize {
 // Nearest integer with ties going to the even neighbour (2.5 gives 2, 3.5 gives 4).
 long long RoundHalfToEven(long double value);
 
-// Thumbnail size for a picture of `source` pixels. A limit of 0 or less is off.
+// Thumbnail size for a decoded picture of `source` pixels (after a lossless
+// turn that is the turned size). A limit of 0 or less is off.
 // The ratio is held in single precision, so the result can differ by a pixel
 // from UpdateDimensions for the same limits.
 PixelSize FitThumbSize(PixelSize source, int maxWidth, int maxHeight);

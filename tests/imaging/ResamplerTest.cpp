@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -107,7 +108,8 @@ std::vector<std::vector<Tap>> weights(int destinationLength, int sourceLength, c
 
 std::uint8_t weightedSum(const std::vector<Tap>& taps, const std::uint8_t* first, std::ptrdiff_t step) {
     float sum = 0.0f;
-    for (const Tap& tap : taps) sum = static_cast<float>(sum + static_cast<double>(first[tap.index * step]) * tap.weight);
+    for (const Tap& tap : taps)
+        sum = static_cast<float>(sum + static_cast<double>(first[tap.index * step]) * tap.weight);
     if (sum > 255.0f) return 255;
     if (sum < 0.0f) return 0;
     return static_cast<std::uint8_t>(std::nearbyint(sum));
@@ -345,6 +347,10 @@ struct SizeCase {
     PixelSize destination;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.source.width << "x" << c.source.height << " to " << c.destination.width << "x" << c.destination.height;
+}
+
 class MatchesTheReference : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(MatchesTheReference, ForEveryFilter) {
@@ -364,6 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Resampler, MatchesTheReference, testing::Values(
     SizeCase{{20, 15}, {41, 29}},      // enlarging
     SizeCase{{64, 40}, {64, 40}},      // unchanged size
     SizeCase{{123, 45}, {47, 98}},     // narrower and taller
+    SizeCase{{40, 500}, {13, 37}},     // a window of rows much lower than the source
     SizeCase{{5, 3}, {17, 2}},
     SizeCase{{2, 2}, {9, 9}},          // wide filters reach past the mirror image
     SizeCase{{3, 1}, {1, 5}},

@@ -35,6 +35,10 @@ struct FitCase {
     PixelSize original;  // UpdateDimensions
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.source << " limits " << c.maxWidth << ", " << c.maxHeight;
+}
+
 class Fits : public testing::TestWithParam<FitCase> {};
 
 TEST_P(Fits, GiveTheFittedSizes) {
