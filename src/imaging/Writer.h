@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace kavel {
+
+class TThumb;
+class TPreferences;
+
+// The names the writers give their files within entry.SaveToDirName(). The
+// thumbnail's is ThumbName(), lower-cased with LowerCaseSaving. The
+// original's is Filename(), lower-cased with LowerCaseSaving unless the
+// original is rewritten in place: then it keeps its own name, so that the
+// photo is replaced rather than joined by a second, lower-cased copy.
+std::string ThumbnailFileName(const TThumb& entry, const TPreferences& preferences);
+std::string OriginalFileName(const TThumb& entry, const TPreferences& preferences);
+
+// Writes the entry's thumbnail: its preview (on the fixed canvas while
+// ThumbFixSizeActive is set) with the comment "created with Kavel" and, with
+// ExifToOriginals, the original's Exif stating the thumbnail's size; or, with
+// the external method, a copy of the original that the resample command
+// converts in place. Every file appears whole or not at all; errors are
+// thrown to the caller.
+void WriteThumbnail(TThumb& entry, const TPreferences& preferences);
+
+// Writes the new version of the entry's original: scaled to DimensionX x
+// DimensionY (on the fixed canvas while ImgFixSizeActive is set) at
+// JPEGQuality, or with its image data copied byte for byte when no reduction
+// is needed, with the entry's comment and, with ExifToThumbs, the original's
+// Exif stating the written size; or by the external resample command. Then
+// sets the entry's Size from the written file. The original photo is only
+// ever replaced as a whole, never left damaged; errors are thrown to the
+// caller.
+void WriteOriginal(TThumb& entry, const TPreferences& preferences);
+
+}  // namespace kavel

@@ -1,0 +1,620 @@
+#include "imaging/Writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "i18n/VersionText.h"
+#include "imaging/FilterTable.h"
+#include "imaging/JPEGImage.h"
+#include "imaging/Resampler.h"
+#include "metadata/TimgData.h"
+#include "model/Thumb.h"
+#include "prefs/Preferences.h"
+#include "support/ExifSamples.h"
+#include "support/JpegFixture.h"
+#include "support/PhotoFiles.h"
+#include "support/TempDir.h"
+
+namespace kavel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using Starts = std::vector<std::vector<std::string>>;
+
+constexpr Colour red = 0x0000FF;
+constexpr Colour blue = 0xFF0000;
+
+// A camera-like file: the encoder's JFIF header, an Exif block stating the
+// frame size, a comment, then the photo-like image.
+void writeCameraPhoto(const std::string& path, int width, int height, const std::string& comment) {
+    test::CameraExifOptions exif;
+    exif.width = width;
+    exif.height = height;
+    std::vector<test::Segment> segments{{0xE1, test::MakeCameraExif(exif).payload}};
+    if (!comment.empty()) segments.push_back({0xFE, comment});
+    test::writePhoto(path, width, height, segments);
+}
+
+struct WrittenFile {
+    int width = 0;
+    int height = 0;
+    bool hasExif = false;
+    int exifWidth = 0;
+    int exifHeight = 0;
+    bool hasComment = false;
+    std::string comment;
+};
+
+WrittenFile inspect(const std::string& path) {
+    WrittenFile file;
+    TJPEGImage image;
+    image.LoadJpegFile(path);
+    file.width = image.Width();
+    file.height = image.Height();
+    TimgData metadata;
+    metadata.ReadMetadata(path);
+    file.hasExif = metadata.HasExifBlock();
+    if (metadata.ExifData) {
+        file.exifWidth = metadata.ExifData->PixelWidth;
+        file.exifHeight = metadata.ExifData->PixelHeight;
+    }
+    file.hasComment = metadata.HasCommentBlock();
+    file.comment = metadata.GetCommentText();
+    return file;
+}
+
+// Everything from the first segment that is neither SOI, APPn nor COM: the
+// tables, the frame and the entropy-coded data.
+std::string imageData(const std::string& jpeg) {
+    for (const test::SegmentAt& segment : test::listSegments(jpeg)) {
+        const bool header = segment.marker == 0xD8 || (segment.marker >= 0xE0 && segment.marker <= 0xEF) ||
+                            segment.marker == 0xFE;
+        if (!header) return jpeg.substr(segment.offset - 4);
+    }
+    return {};
+}
+
+std::vector<std::string> namesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool hasHiddenFiles(const fs::path& directory) {
+    const std::vector<std::string> names = namesIn(directory);
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with("."); });
+}
+
+// The arguments of every start the test programme recorded.
+Starts recordedStarts(const std::string& record) {
+    Starts starts(1);
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "---") starts.emplace_back();
+        else if (line.starts_with("arg=")) starts.back().push_back(line.substr(4));
+    }
+    starts.pop_back();
+    return starts;
+}
+
+class WriterTest : public testing::Test {
+protected:
+    WriterTest() {
+        preferences.CommandLineOverride = true;
+        setenv("KAVEL_TEST_RECORD", record.c_str(), 1);
+    }
+    ~WriterTest() override {
+        unsetenv("KAVEL_TEST_RECORD");
+        unsetenv("KAVEL_TEST_EXIT");
+        unsetenv("KAVEL_TEST_SPOIL");
+    }
+
+    // An entry loaded as the list loads it, told to write into `saveTo`.
+    std::unique_ptr<TThumb> load(const std::string& name, const std::string& saveTo = "gallery") {
+        auto entry = std::make_unique<TThumb>([this]() -> TPreferences& { return preferences; });
+        entry->SetDirName(photos.path().string());
+        entry->MaxWidth = 150;
+        entry->MaxHeight = 0;
+        entry->SetFilename(name);
+        entry->SetSaveToDirName(saveTo);
+        if (!saveTo.empty()) fs::create_directories(entry->SaveToDirName());
+        return entry;
+    }
+
+    std::unique_ptr<TThumb> camera(const std::string& name, int width, int height, const std::string& comment = "",
+                                   const std::string& saveTo = "gallery") {
+        writeCameraPhoto(photos.file(name), width, height, comment);
+        return load(name, saveTo);
+    }
+
+    void useTestProgramme(bool forThumbnails, bool forOriginals) {
+        preferences.ResampleCommand = KAVEL_TEST_PROGRAMME;
+        preferences.ThumbsQuality = forThumbnails ? 2 : 1;
+        preferences.OriginalQuality = forOriginals ? 2 : 1;
+    }
+
+    std::string gallery(const std::string& name) const { return (photos.path() / "gallery" / name).string(); }
+
+    TempDir home;
+    TempDir photos;
+    std::string record = home.file("record.txt");
+    TPreferences preferences{home.file("Kavel.ini")};
+};
+
+TEST_F(WriterTest, TargetNamesFollowTheSuffixAndLowerCaseSettings) {
+    struct Case {
+        std::string file;
+        bool lowerCase;
+        bool useSuffix;
+        std::string suffix;
+        std::string thumbnail;
+        std::string original;
+    };
+    const Case cases[] = {
+        {"IMG_0042.JPG", true, true, "_th", "img_0042_th.jpg", "img_0042.jpg"},
+        {"IMG_0042.JPG", false, true, "_th", "IMG_0042_th.JPG", "IMG_0042.JPG"},
+        {"IMG.1.JPG", true, true, "_TH", "img.1_th.jpg", "img.1.jpg"},
+        {"Beach.jpeg", true, false, "th_", "th_beach.jpeg", "beach.jpeg"},
+        {"ÉTÉ.JPG", true, true, "_th", "été_th.jpg", "été.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (c.lowerCase ? " lower-cased" : " as it is"));
+        preferences.LowerCaseSaving = c.lowerCase;
+        preferences.UseSuffix = c.useSuffix;
+        preferences.Suffix = c.suffix;
+        TempDir photosOfCase;
+        test::writePhoto((photosOfCase.path() / c.file).string(), 40, 30);
+        TThumb entry([this]() -> TPreferences& { return preferences; });
+        entry.SetDirName(photosOfCase.path().string());
+        entry.SetFilename(c.file);
+        entry.SetSaveToDirName("Gallery");
+        fs::create_directory(photosOfCase.path() / "Gallery");
+
+        EXPECT_EQ(ThumbnailFileName(entry, preferences), c.thumbnail);
+        EXPECT_EQ(OriginalFileName(entry, preferences), c.original);
+        WriteThumbnail(entry, preferences);
+        WriteOriginal(entry, preferences);
+        EXPECT_EQ(namesIn(photosOfCase.path() / "Gallery"), (std::vector<std::string>{c.original, c.thumbnail}));
+    }
+}
+
+TEST_F(WriterTest, ThumbnailIsThePreviewWithTheCreatedWithCommentAndItsOwnSizeInTheExif) {
+    auto entry = camera("IMG_0042.JPG", 1000, 750, "Beach");
+    WriteThumbnail(*entry, preferences);
+
+    const WrittenFile thumbnail = inspect(gallery("img_0042_th.jpg"));
+    EXPECT_EQ(thumbnail.width, 150);
+    EXPECT_EQ(thumbnail.height, 113);
+    EXPECT_TRUE(thumbnail.hasExif);
+    EXPECT_EQ(thumbnail.exifWidth, 150);
+    EXPECT_EQ(thumbnail.exifHeight, 113);
+    EXPECT_EQ(thumbnail.comment, "Beach\r\ncreated with Kavel " + VersionText());
+
+    // The preview is written as it was made, at the image's quality of 90.
+    TJPEGImage preview;
+    preview.TakePicture(entry->Thumb().Pixels());
+    std::ostringstream expected;
+    preview.SaveJpegStream(expected);
+    EXPECT_EQ(imageData(readFile(gallery("img_0042_th.jpg"))), imageData(expected.str()));
+}
+
+TEST_F(WriterTest, ThumbnailOfAnImageWithoutCommentCarriesOnlyTheCreatedWithText) {
+    auto entry = camera("a.jpg", 200, 100);
+    WriteThumbnail(*entry, preferences);
+    EXPECT_EQ(inspect(gallery("a_th.jpg")).comment, "created with Kavel " + VersionText());
+}
+
+TEST_F(WriterTest, ExifSwitchesGovernTheOutputsTheirDialogTextsName) {
+    // ExifToOriginals governs thumbnails and ExifToThumbs the originals.
+    struct Case {
+        bool exifToOriginals;
+        bool exifToThumbs;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "ExifToOriginals " << c.exifToOriginals << ", ExifToThumbs "
+                                        << c.exifToThumbs);
+        preferences.ExifToOriginals = c.exifToOriginals;
+        preferences.ExifToThumbs = c.exifToThumbs;
+        auto entry = camera("b.jpg", 400, 300, "Beach");
+        entry->MaxOrigWidth = 200;
+        WriteThumbnail(*entry, preferences);
+        WriteOriginal(*entry, preferences);
+
+        // The Exif block takes the place of the JFIF header; either way a
+        // comment segment follows.
+        const std::pair<std::string, bool> outputs[] = {{gallery("b_th.jpg"), c.exifToOriginals},
+                                                        {gallery("b.jpg"), c.exifToThumbs}};
+        for (const auto& [path, exif] : outputs) {
+            SCOPED_TRACE(path);
+            EXPECT_EQ(inspect(path).hasExif, exif);
+            const auto segments = test::listSegments(readFile(path));
+            ASSERT_GE(segments.size(), 3u);
+            EXPECT_EQ(segments[1].marker, exif ? 0xE1 : 0xE0);
+            EXPECT_EQ(segments[2].marker, 0xFE);
+        }
+    }
+}
+
+TEST_F(WriterTest, ScaledOriginalHasTheFittedSizeInFileAndExifAndSetsTheEntrySize) {
+    auto entry = camera("IMG_0042.JPG", 1000, 750, "Beach");
+    entry->MaxOrigWidth = 800;
+    WriteOriginal(*entry, preferences);
+
+    const WrittenFile original = inspect(gallery("img_0042.jpg"));
+    EXPECT_EQ(original.width, 800);
+    EXPECT_EQ(original.height, 600);
+    EXPECT_EQ(original.exifWidth, 800);
+    EXPECT_EQ(original.exifHeight, 600);
+    EXPECT_EQ(original.comment, "Beach");
+    EXPECT_EQ(entry->DimensionX, 800);
+    EXPECT_EQ(entry->DimensionY, 600);
+    EXPECT_EQ(entry->Size, static_cast<std::int64_t>(fs::file_size(gallery("img_0042.jpg")) / 1024));
+    EXPECT_EQ(entry->SourceImage(), nullptr);
+}
+
+TEST_F(WriterTest, ScaledOriginalIsMadeByTheChosenMethod) {
+    struct Case {
+        int quality;
+        std::string algorithm;
+        bool filtered;  // else the plain stretch
+    };
+    const Case cases[] = {
+        {1, "Lanczos3", true},
+        {1, "Box", true},
+        {1, "lanczos3", false},  // filter names are matched exactly
+        {0, "Lanczos3", false},
+    };
+    auto entry = camera("c.jpg", 640, 480);
+    entry->MaxOrigWidth = 200;
+    TJPEGImage source;
+    source.LoadJpegFile(photos.file("c.jpg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.algorithm + " with method " + std::to_string(c.quality));
+        preferences.OriginalQuality = c.quality;
+        preferences.OriginalAlgorithm = c.algorithm;
+        WriteOriginal(*entry, preferences);
+
+        Picture picture(200, 150);
+        if (c.filtered) {
+            const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(FindFilter(c.algorithm))];
+            ResampleBitmap(source.Pixels(), picture, filter.function, filter.support);
+        } else {
+            source.DrawScaled(picture, Rect{0, 0, 200, 150});
+        }
+        TJPEGImage expected;
+        expected.SetEncodeQuality(preferences.JPEGQuality);
+        expected.TakePicture(std::move(picture));
+        std::ostringstream bytes;
+        expected.SaveJpegStream(bytes);
+        EXPECT_EQ(imageData(readFile(gallery("c.jpg"))), imageData(bytes.str()));
+    }
+}
+
+TEST_F(WriterTest, EncoderQualityIsClampedToOneThroughHundred) {
+    // Baseline tables at quality 100 hold only ones, at quality 1 only 255s.
+    struct Case {
+        int jpegQuality;
+        int tableValue;
+    };
+    auto entry = camera("d.jpg", 100, 80);
+    entry->MaxOrigWidth = 50;
+    for (const Case c : {Case{300, 1}, Case{100, 1}, Case{1, 255}, Case{0, 255}, Case{-5, 255}}) {
+        SCOPED_TRACE(c.jpegQuality);
+        preferences.JPEGQuality = c.jpegQuality;
+        WriteOriginal(*entry, preferences);
+        int tables = 0;
+        for (const test::SegmentAt& segment : test::listSegments(readFile(gallery("d.jpg")))) {
+            if (segment.marker != 0xDB) continue;
+            for (std::size_t at = 0; at + 65 <= segment.payload.size(); at += 65, ++tables) {
+                for (std::size_t i = 1; i < 65; ++i)
+                    ASSERT_EQ(static_cast<unsigned char>(segment.payload[at + i]), c.tableValue);
+            }
+        }
+        EXPECT_EQ(tables, 2);
+    }
+}
+
+// Whether the pixel at (x, y) shows the colour, within what JPEG coding
+// changes of a flat area.
+bool shows(const Picture& picture, int x, int y, Colour colour) {
+    const std::uint8_t* pixel = picture.row(y) + x * 3;
+    for (int channel = 0; channel < 3; ++channel) {
+        const int expected = static_cast<int>(colour >> (8 * channel) & 0xFF);
+        if (std::abs(pixel[channel] - expected) > 12) return false;
+    }
+    return true;
+}
+
+TEST_F(WriterTest, FixedCanvasesAreFilledAndTheImageCentred) {
+    preferences.ThumbFixSizeActive = true;
+    preferences.ThumbConstrWidth = 150;
+    preferences.ThumbConstrHeight = 100;
+    preferences.ThumbFixSizeColour = "#FF0000";
+    preferences.ImgFixSizeActive = true;
+    preferences.OrigConstrWidth = 800;
+    preferences.OrigConstrHeight = 800;
+    preferences.ImgFixSizeColour = "0000FF";
+
+    // A preview of 100 x 60 sits at left 25, top 20 of its canvas.
+    auto small = camera("s.jpg", 100, 60);
+    WriteThumbnail(*small, preferences);
+    const WrittenFile thumbnail = inspect(gallery("s_th.jpg"));
+    EXPECT_EQ(thumbnail.width, 150);
+    EXPECT_EQ(thumbnail.height, 100);
+    EXPECT_EQ(thumbnail.exifWidth, 150);
+    EXPECT_EQ(thumbnail.exifHeight, 100);
+    TJPEGImage thumb;
+    thumb.LoadJpegFile(gallery("s_th.jpg"));
+    const Picture& canvas = thumb.Pixels();
+    for (const auto& [x, y] : {std::pair{10, 50}, {140, 50}, {75, 8}, {75, 92}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_TRUE(shows(canvas, x, y, red));
+    }
+    EXPECT_FALSE(shows(canvas, 75, 50, red));
+
+    // An original of 800 x 600 gets strips of 100 rows above and below.
+    auto large = camera("l.jpg", 1000, 750);
+    large->MaxOrigWidth = 800;
+    WriteOriginal(*large, preferences);
+    const WrittenFile original = inspect(gallery("l.jpg"));
+    EXPECT_EQ(original.width, 800);
+    EXPECT_EQ(original.height, 800);
+    EXPECT_EQ(original.exifWidth, 800);
+    EXPECT_EQ(original.exifHeight, 800);
+    EXPECT_EQ(large->DimensionX, 800);
+    EXPECT_EQ(large->DimensionY, 600);
+    TJPEGImage written;
+    written.LoadJpegFile(gallery("l.jpg"));
+    EXPECT_TRUE(shows(written.Pixels(), 400, 50, blue));
+    EXPECT_TRUE(shows(written.Pixels(), 400, 750, blue));
+    EXPECT_FALSE(shows(written.Pixels(), 400, 400, blue));
+}
+
+TEST_F(WriterTest, UnchangedOriginalKeepsItsImageDataByteForByte) {
+    struct Case {
+        int width;
+        int height;
+        int maxOrigWidth;
+    };
+    for (const Case c : {Case{1000, 750, 0}, Case{600, 400, 800}, Case{800, 600, 800}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " with limit " << c.maxOrigWidth);
+        auto entry = camera("g.jpg", c.width, c.height, "Old comment");
+        entry->MaxOrigWidth = c.maxOrigWidth;
+        entry->SetComment("New comment");
+        WriteOriginal(*entry, preferences);
+
+        const std::string source = readFile(photos.file("g.jpg"));
+        const std::string written = readFile(gallery("g.jpg"));
+        EXPECT_EQ(imageData(written), imageData(source));
+        const WrittenFile file = inspect(gallery("g.jpg"));
+        EXPECT_EQ(file.comment, "New comment");
+        EXPECT_EQ(file.exifWidth, c.width);
+    }
+}
+
+TEST_F(WriterTest, OriginalWithEmptyCommentGetsAnEmptyCommentSegment) {
+    auto entry = camera("h.jpg", 300, 200);
+    WriteOriginal(*entry, preferences);
+    const WrittenFile file = inspect(gallery("h.jpg"));
+    EXPECT_TRUE(file.hasComment);
+    EXPECT_EQ(file.comment, "");
+}
+
+TEST_F(WriterTest, OriginalRewrittenInPlaceKeepsItsNameAndLeavesNothingBehind) {
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method == 2 ? "external programme" : "built-in");
+        useTestProgramme(false, method == 2);
+        auto entry = camera("IMG_0042.JPG", 1000, 750, "Beach", "");
+        entry->MaxOrigWidth = 800;
+        WriteThumbnail(*entry, preferences);
+        WriteOriginal(*entry, preferences);
+
+        EXPECT_EQ(namesIn(photos.path()), (std::vector<std::string>{"IMG_0042.JPG", "img_0042_th.jpg"}));
+        const WrittenFile original = inspect(photos.file("IMG_0042.JPG"));
+        EXPECT_EQ(original.width, 800);
+        EXPECT_EQ(original.height, 600);
+        EXPECT_EQ(entry->Size, static_cast<std::int64_t>(fs::file_size(photos.file("IMG_0042.JPG")) / 1024));
+        fs::remove(photos.file("img_0042_th.jpg"));
+    }
+}
+
+TEST_F(WriterTest, ExternalProgrammeConvertsACopyOfThePhotoWrittenInPlace) {
+    useTestProgramme(false, true);
+    auto entry = camera("IMG_7.JPG", 1000, 750, "", "");
+    entry->MaxOrigWidth = 800;
+    WriteOriginal(*entry, preferences);
+
+    // The photo is replaced as a whole: the programme worked on a hidden copy
+    // beside it with the same extension.
+    const auto starts = recordedStarts(record);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(starts[0].size(), 4u);
+    const fs::path converted = starts[0][0];
+    EXPECT_EQ(converted.parent_path(), photos.path());
+    EXPECT_TRUE(converted.filename().string().starts_with(".IMG_7."));
+    EXPECT_EQ(converted.extension(), ".JPG");
+    EXPECT_EQ(starts[0][1], "/resize=(800,600)");
+    EXPECT_EQ(starts[0][3], "/convert=" + converted.string());
+    EXPECT_EQ(inspect(photos.file("IMG_7.JPG")).width, 800);
+    EXPECT_EQ(namesIn(photos.path()), std::vector<std::string>{"IMG_7.JPG"});
+}
+
+TEST_F(WriterTest, BlankSuffixNeverLetsTheThumbnailReplaceItsOriginal) {
+    struct Case {
+        bool useSuffix;
+        std::string suffix;
+        std::string thumbnail;
+    };
+    const Case cases[] = {
+        {true, "", "beach_th.jpg"},
+        {true, "  ", "beach_th.jpg"},
+        {false, "", "th_beach.jpg"},
+        {false, "\t", "th_beach.jpg"},
+    };
+    writeCameraPhoto(photos.file("beach.jpg"), 400, 300, "");
+    const std::string photo = readFile(photos.file("beach.jpg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.suffix + "\"");
+        preferences.UseSuffix = c.useSuffix;
+        preferences.Suffix = c.suffix;
+        for (const int method : {1, 2}) {
+            useTestProgramme(method == 2, false);
+            auto entry = load("beach.jpg", "");
+            WriteThumbnail(*entry, preferences);
+            EXPECT_EQ(readFile(photos.file("beach.jpg")), photo);
+            EXPECT_EQ(inspect(photos.file(c.thumbnail)).width, 150);
+            fs::remove(photos.file(c.thumbnail));
+        }
+    }
+}
+
+TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedThumbnail) {
+    useTestProgramme(true, false);
+    auto entry = camera("IMG_0042.JPG", 1000, 750, "Beach");
+    WriteThumbnail(*entry, preferences);
+
+    const std::string target = gallery("img_0042_th.jpg");
+    EXPECT_EQ(recordedStarts(record), (Starts{{target, "/resize=(150,113)", "/resample", "/convert=" + target}}));
+    const WrittenFile thumbnail = inspect(target);
+    EXPECT_EQ(thumbnail.width, 150);
+    EXPECT_EQ(thumbnail.height, 113);
+    // The file is what the programme made of it: no comment, no Exif.
+    EXPECT_FALSE(thumbnail.hasComment);
+    EXPECT_FALSE(thumbnail.hasExif);
+
+    // A fixed canvas asks the programme for the canvas size.
+    preferences.ThumbFixSizeActive = true;
+    preferences.ThumbConstrWidth = 120;
+    preferences.ThumbConstrHeight = 90;
+    WriteThumbnail(*entry, preferences);
+    EXPECT_EQ(inspect(target).width, 120);
+    EXPECT_EQ(inspect(target).height, 90);
+}
+
+TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedOriginalThenTheCommentIsStored) {
+    useTestProgramme(false, true);
+    auto entry = camera("IMG_0042.JPG", 1000, 750, "Beach");
+    entry->MaxOrigWidth = 800;
+    WriteOriginal(*entry, preferences);
+
+    const std::string target = gallery("img_0042.jpg");
+    EXPECT_EQ(recordedStarts(record), (Starts{{target, "/resize=(800,600)", "/resample", "/convert=" + target}}));
+    const WrittenFile original = inspect(target);
+    EXPECT_EQ(original.width, 800);
+    EXPECT_EQ(original.height, 600);
+    EXPECT_EQ(original.comment, "Beach");
+    EXPECT_EQ(entry->Size, static_cast<std::int64_t>(fs::file_size(target) / 1024));
+}
+
+TEST_F(WriterTest, MissingOrFailingProgrammeLeavesACopyAndNeverTheSpoiltPhoto) {
+    struct Case {
+        std::string name;
+        std::string command;
+        bool spoils;
+    };
+    const Case cases[] = {
+        {"missing", "/nonexistent/programme", false},
+        {"failing", KAVEL_TEST_PROGRAMME, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useTestProgramme(true, true);
+        preferences.ResampleCommand = c.command;
+        if (c.spoils) {
+            setenv("KAVEL_TEST_SPOIL", "1", 1);
+            setenv("KAVEL_TEST_EXIT", "1", 1);
+        }
+        auto entry = camera("IMG.JPG", 1000, 750, "", "");
+        entry->MaxOrigWidth = 800;
+        const std::string photo = readFile(photos.file("IMG.JPG"));
+        WriteOriginal(*entry, preferences);
+        EXPECT_EQ(readFile(photos.file("IMG.JPG")), photo);
+        EXPECT_FALSE(hasHiddenFiles(photos.path()));
+
+        auto copied = camera("j.jpg", 1000, 750);
+        copied->MaxOrigWidth = 800;
+        WriteThumbnail(*copied, preferences);
+        WriteOriginal(*copied, preferences);
+        if (!c.spoils) {
+            EXPECT_EQ(readFile(gallery("j_th.jpg")), readFile(photos.file("j.jpg")));
+            EXPECT_EQ(imageData(readFile(gallery("j.jpg"))), imageData(readFile(photos.file("j.jpg"))));
+        }
+        unsetenv("KAVEL_TEST_SPOIL");
+        unsetenv("KAVEL_TEST_EXIT");
+    }
+}
+
+TEST_F(WriterTest, UnwritableTargetsAreErrorsAndLeaveTheOriginalAlone) {
+    writeFile(photos.file("plain.txt"), "not a directory");
+    struct Case {
+        std::string name;
+        std::string saveTo;
+        bool targetsAreDirectories;
+    };
+    const Case cases[] = {
+        {"target is a directory", "gallery", true},
+        {"directory below a regular file", photos.file("plain.txt") + "/gallery", false},
+    };
+    for (const Case& c : cases) {
+        for (const int method : {1, 2}) {
+            SCOPED_TRACE(c.name + (method == 2 ? ", external programme" : ", built-in"));
+            useTestProgramme(method == 2, method == 2);
+            writeCameraPhoto(photos.file("k.jpg"), 400, 300, "");
+            const std::string photo = readFile(photos.file("k.jpg"));
+            auto entry = load("k.jpg", "");
+            entry->SetSaveToDirName(c.saveTo);
+            entry->MaxOrigWidth = 200;
+            if (c.targetsAreDirectories) {
+                fs::create_directories(gallery("k_th.jpg"));
+                fs::create_directories(gallery("k.jpg"));
+            }
+            EXPECT_THROW(WriteThumbnail(*entry, preferences), std::system_error);
+            EXPECT_THROW(WriteOriginal(*entry, preferences), std::system_error);
+            EXPECT_EQ(readFile(photos.file("k.jpg")), photo);
+            if (c.targetsAreDirectories) {
+                EXPECT_TRUE(fs::is_directory(gallery("k_th.jpg")));
+                EXPECT_TRUE(fs::is_directory(gallery("k.jpg")));
+                EXPECT_TRUE(fs::is_empty(gallery("k.jpg")));
+                EXPECT_EQ(namesIn(photos.path() / "gallery"), (std::vector<std::string>{"k.jpg", "k_th.jpg"}));
+            }
+            EXPECT_TRUE(recordedStarts(record).empty());
+        }
+    }
+}
+
+TEST_F(WriterTest, VanishedSourceFailsAndLeavesEarlierOutputsAsTheyWere) {
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method == 2 ? "external programme" : "built-in");
+        useTestProgramme(method == 2, method == 2);
+        auto entry = camera("m.jpg", 400, 300);
+        entry->MaxOrigWidth = 200;
+        writeFile(gallery("m.jpg"), "earlier original");
+        writeFile(gallery("m_th.jpg"), "earlier thumbnail");
+        fs::remove(photos.file("m.jpg"));
+
+        EXPECT_THROW(WriteOriginal(*entry, preferences), std::system_error);
+        EXPECT_EQ(readFile(gallery("m.jpg")), "earlier original");
+        EXPECT_EQ(entry->SourceImage(), nullptr);
+        if (method == 2) {
+            EXPECT_THROW(WriteThumbnail(*entry, preferences), std::system_error);
+            EXPECT_EQ(readFile(gallery("m_th.jpg")), "earlier thumbnail");
+        }
+        EXPECT_EQ(namesIn(photos.path() / "gallery"), (std::vector<std::string>{"m.jpg", "m_th.jpg"}));
+    }
+}
+
+}  // namespace
+}  // namespace kavel
