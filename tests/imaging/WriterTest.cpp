@@ -47,12 +47,23 @@ void writeCameraPhoto(const std::string& path, int width, int height, const std:
     test::writePhoto(path, width, height, segments);
 }
 
-struct WrittenFile {
+// The frame size of a file and the size its Exif block states (0 x 0
+// without one).
+struct Sizes {
     int width = 0;
     int height = 0;
-    bool hasExif = false;
     int exifWidth = 0;
     int exifHeight = 0;
+    bool operator==(const Sizes&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Sizes& sizes) {
+    return out << sizes.width << " x " << sizes.height << ", Exif " << sizes.exifWidth << " x " << sizes.exifHeight;
+}
+
+struct WrittenFile {
+    Sizes sizes;
+    bool hasExif = false;
     bool hasComment = false;
     std::string comment;
 };
@@ -61,14 +72,14 @@ WrittenFile inspect(const std::string& path) {
     WrittenFile file;
     TJPEGImage image;
     image.LoadJpegFile(path);
-    file.width = image.Width();
-    file.height = image.Height();
+    file.sizes.width = image.Width();
+    file.sizes.height = image.Height();
     TimgData metadata;
     metadata.ReadMetadata(path);
     file.hasExif = metadata.HasExifBlock();
     if (metadata.ExifData) {
-        file.exifWidth = metadata.ExifData->PixelWidth;
-        file.exifHeight = metadata.ExifData->PixelHeight;
+        file.sizes.exifWidth = metadata.ExifData->PixelWidth;
+        file.sizes.exifHeight = metadata.ExifData->PixelHeight;
     }
     file.hasComment = metadata.HasCommentBlock();
     file.comment = metadata.GetCommentText();
@@ -196,11 +207,7 @@ TEST_F(WriterTest, ThumbnailIsThePreviewWithTheCreatedWithCommentAndItsOwnSizeIn
     WriteThumbnail(*entry, preferences);
 
     const WrittenFile thumbnail = inspect(gallery("img_0042_th.jpg"));
-    EXPECT_EQ(thumbnail.width, 150);
-    EXPECT_EQ(thumbnail.height, 113);
-    EXPECT_TRUE(thumbnail.hasExif);
-    EXPECT_EQ(thumbnail.exifWidth, 150);
-    EXPECT_EQ(thumbnail.exifHeight, 113);
+    EXPECT_EQ(thumbnail.sizes, (Sizes{150, 113, 150, 113}));
     EXPECT_EQ(thumbnail.comment, "Beach\r\ncreated with Kavel " + VersionText());
 
     // The preview is written as it was made, at the image's quality of 90.
@@ -254,10 +261,7 @@ TEST_F(WriterTest, ScaledOriginalHasTheFittedSizeInFileAndExifAndSetsTheEntrySiz
     WriteOriginal(*entry, preferences);
 
     const WrittenFile original = inspect(gallery("img_0042.jpg"));
-    EXPECT_EQ(original.width, 800);
-    EXPECT_EQ(original.height, 600);
-    EXPECT_EQ(original.exifWidth, 800);
-    EXPECT_EQ(original.exifHeight, 600);
+    EXPECT_EQ(original.sizes, (Sizes{800, 600, 800, 600}));
     EXPECT_EQ(original.comment, "Beach");
     EXPECT_EQ(entry->DimensionX, 800);
     EXPECT_EQ(entry->DimensionY, 600);
@@ -352,10 +356,7 @@ TEST_F(WriterTest, FixedCanvasesAreFilledAndTheImageCentred) {
     auto small = camera("s.jpg", 100, 60);
     WriteThumbnail(*small, preferences);
     const WrittenFile thumbnail = inspect(gallery("s_th.jpg"));
-    EXPECT_EQ(thumbnail.width, 150);
-    EXPECT_EQ(thumbnail.height, 100);
-    EXPECT_EQ(thumbnail.exifWidth, 150);
-    EXPECT_EQ(thumbnail.exifHeight, 100);
+    EXPECT_EQ(thumbnail.sizes, (Sizes{150, 100, 150, 100}));
     TJPEGImage thumb;
     thumb.LoadJpegFile(gallery("s_th.jpg"));
     const Picture& canvas = thumb.Pixels();
@@ -370,10 +371,7 @@ TEST_F(WriterTest, FixedCanvasesAreFilledAndTheImageCentred) {
     large->MaxOrigWidth = 800;
     WriteOriginal(*large, preferences);
     const WrittenFile original = inspect(gallery("l.jpg"));
-    EXPECT_EQ(original.width, 800);
-    EXPECT_EQ(original.height, 800);
-    EXPECT_EQ(original.exifWidth, 800);
-    EXPECT_EQ(original.exifHeight, 800);
+    EXPECT_EQ(original.sizes, (Sizes{800, 800, 800, 800}));
     EXPECT_EQ(large->DimensionX, 800);
     EXPECT_EQ(large->DimensionY, 600);
     TJPEGImage written;
@@ -401,7 +399,7 @@ TEST_F(WriterTest, UnchangedOriginalKeepsItsImageDataByteForByte) {
         EXPECT_EQ(imageData(written), imageData(source));
         const WrittenFile file = inspect(gallery("g.jpg"));
         EXPECT_EQ(file.comment, "New comment");
-        EXPECT_EQ(file.exifWidth, c.width);
+        EXPECT_EQ(file.sizes.exifWidth, c.width);
     }
 }
 
@@ -424,8 +422,8 @@ TEST_F(WriterTest, OriginalRewrittenInPlaceKeepsItsNameAndLeavesNothingBehind) {
 
         EXPECT_EQ(namesIn(photos.path()), (std::vector<std::string>{"IMG_0042.JPG", "img_0042_th.jpg"}));
         const WrittenFile original = inspect(photos.file("IMG_0042.JPG"));
-        EXPECT_EQ(original.width, 800);
-        EXPECT_EQ(original.height, 600);
+        EXPECT_EQ(original.sizes.width, 800);
+        EXPECT_EQ(original.sizes.height, 600);
         EXPECT_EQ(entry->Size, static_cast<std::int64_t>(fs::file_size(photos.file("IMG_0042.JPG")) / 1024));
         fs::remove(photos.file("img_0042_th.jpg"));
     }
@@ -448,7 +446,7 @@ TEST_F(WriterTest, ExternalProgrammeConvertsACopyOfThePhotoWrittenInPlace) {
     EXPECT_EQ(converted.extension(), ".JPG");
     EXPECT_EQ(starts[0][1], "/resize=(800,600)");
     EXPECT_EQ(starts[0][3], "/convert=" + converted.string());
-    EXPECT_EQ(inspect(photos.file("IMG_7.JPG")).width, 800);
+    EXPECT_EQ(inspect(photos.file("IMG_7.JPG")).sizes.width, 800);
     EXPECT_EQ(namesIn(photos.path()), std::vector<std::string>{"IMG_7.JPG"});
 }
 
@@ -475,7 +473,7 @@ TEST_F(WriterTest, BlankSuffixNeverLetsTheThumbnailReplaceItsOriginal) {
             auto entry = load("beach.jpg", "");
             WriteThumbnail(*entry, preferences);
             EXPECT_EQ(readFile(photos.file("beach.jpg")), photo);
-            EXPECT_EQ(inspect(photos.file(c.thumbnail)).width, 150);
+            EXPECT_EQ(inspect(photos.file(c.thumbnail)).sizes.width, 150);
             fs::remove(photos.file(c.thumbnail));
         }
     }
@@ -489,8 +487,7 @@ TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedThumbnail) {
     const std::string target = gallery("img_0042_th.jpg");
     EXPECT_EQ(recordedStarts(record), (Starts{{target, "/resize=(150,113)", "/resample", "/convert=" + target}}));
     const WrittenFile thumbnail = inspect(target);
-    EXPECT_EQ(thumbnail.width, 150);
-    EXPECT_EQ(thumbnail.height, 113);
+    EXPECT_EQ(thumbnail.sizes, (Sizes{150, 113, 0, 0}));
     // The file is what the programme made of it: no comment, no Exif.
     EXPECT_FALSE(thumbnail.hasComment);
     EXPECT_FALSE(thumbnail.hasExif);
@@ -500,8 +497,7 @@ TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedThumbnail) {
     preferences.ThumbConstrWidth = 120;
     preferences.ThumbConstrHeight = 90;
     WriteThumbnail(*entry, preferences);
-    EXPECT_EQ(inspect(target).width, 120);
-    EXPECT_EQ(inspect(target).height, 90);
+    EXPECT_EQ(inspect(target).sizes, (Sizes{120, 90, 0, 0}));
 }
 
 TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedOriginalThenTheCommentIsStored) {
@@ -513,8 +509,7 @@ TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedOriginalThenTheCommentIsSt
     const std::string target = gallery("img_0042.jpg");
     EXPECT_EQ(recordedStarts(record), (Starts{{target, "/resize=(800,600)", "/resample", "/convert=" + target}}));
     const WrittenFile original = inspect(target);
-    EXPECT_EQ(original.width, 800);
-    EXPECT_EQ(original.height, 600);
+    EXPECT_EQ(original.sizes, (Sizes{800, 600, 0, 0}));
     EXPECT_EQ(original.comment, "Beach");
     EXPECT_EQ(entry->Size, static_cast<std::int64_t>(fs::file_size(target) / 1024));
 }
