@@ -1,0 +1,291 @@
+#include "gallery/SaveRun.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/LogMessage.h"
+#include "app/ProgressText.h"
+#include "app/Session.h"
+#include "app/TextFile.h"
+#include "gallery/IndexPage.h"
+#include "gallery/SlidePages.h"
+#include "i18n/Translate.h"
+#include "imaging/Writer.h"
+#include "prefs/EConvertError.h"
+#include "prefs/StrToInt.h"
+
+namespace kavel {
+
+namespace {
+
+std::string withTrailingSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+// Offers the message to the log; only when no log took it is the question
+// asked. A logged question takes `defaultAnswer`.
+DialogAnswer askThroughLog(Session& session, const std::string& message, int level, const std::string& question,
+                           const std::string& caption, DialogIcon icon, DialogAnswer defaultAnswer) {
+    if (LogMessage(message, level)) return defaultAnswer;
+    return session.Ui.Ask(question, caption, DialogButtons::YesNo, icon, defaultAnswer);
+}
+
+// The limit switches and the original limits of the window go into the
+// preferences and the list. A value field that holds no number ends the copy
+// there; the run goes on.
+void takeLimitsFromWindow(Session& session) {
+    TPreferences& p = *session.Preferences;
+    const WorkingSettings& s = session.Settings;
+    p.ThumbConstrWidthFlag = s.ThumbWidth.Enabled;
+    p.ThumbConstrHeightFlag = s.ThumbHeight.Enabled;
+    p.OrigConstrWidthFlag = s.OrigWidth.Enabled;
+    p.OrigConstrHeightFlag = s.OrigHeight.Enabled;
+    try {
+        if (s.OrigWidth.Enabled) {
+            session.List.SetMaxOrigWidth(StrToInt(s.OrigWidth.Value));
+            p.OrigConstrWidth = session.List.MaxOrigWidth();
+        } else {
+            session.List.SetMaxOrigWidth(0);
+        }
+        if (s.OrigHeight.Enabled) {
+            session.List.SetMaxOrigHeight(StrToInt(s.OrigHeight.Value));
+            p.OrigConstrHeight = session.List.MaxOrigHeight();
+        } else {
+            session.List.SetMaxOrigHeight(0);
+        }
+    } catch (const EConvertError&) {
+    }
+}
+
+bool confirmCopyingWithoutConstraints(Session& session) {
+    if (!session.Settings.MenuOnlyOriginals) return true;
+    if (session.List.MaxOrigWidth() > 0 || session.List.MaxOrigHeight() > 0) return true;
+    const std::string message = Translate(
+        "You chose to modify the original images only\r\nbut did not specify any constraints. That means, you "
+        "are\r\nsimply copying files.");
+    return askThroughLog(session, message, 2, message + "\r\n\r\n" + Translate("Continue anyway?"),
+                         Translate("No constraints given."), DialogIcon::Information,
+                         DialogAnswer::Yes) == DialogAnswer::Yes;
+}
+
+// Without an output directory, scaled originals replace the photos
+// themselves. A logged run refuses that unless --no-create-output-dir allowed
+// it; otherwise the user is asked.
+bool confirmOverwritingOriginals(Session& session) {
+    const TPreferences& p = *session.Preferences;
+    if (p.CreateDir || (session.List.MaxOrigWidth() <= 0 && session.List.MaxOrigHeight() <= 0)) return true;
+    if (ActiveLog()) {
+        if (session.Flags.NoCreateOutputDir) return true;
+        const std::string message =
+            Translate("I will not overwrite original files unless you specify the --no-create-output-dir option!");
+        LogMessage(message, 1);
+        session.Flags.RunAborted = true;
+        throw std::runtime_error(message);
+    }
+    return session.Ui.Ask(Translate("You will overwrite your original image source files now because you specified "
+                                    "maximal width or height for them!\r\nTo prevent this, you can choose to create "
+                                    "a directory in the preferences\r\n\r\nDo you want to continue and overwrite the "
+                                    "ORIGINAL source files?"),
+                          Translate("Caution"), DialogButtons::YesNo, DialogIcon::Warning,
+                          DialogAnswer::No) == DialogAnswer::Yes;
+}
+
+void createOutputDirectory(const Session& session, const std::string& directory) {
+    if (!session.Preferences->CreateDir) return;
+    std::error_code ignored;  // the writes that follow report what went wrong
+    std::filesystem::create_directories(directory, ignored);
+}
+
+// Fixed-size thumbnails need thumbnails made with the limits in force now.
+// Declining to go on without them ends the run as an error.
+void checkFixedSizeThumbnails(Session& session) {
+    TPreferences& p = *session.Preferences;
+    if (!p.ThumbFixSizeActive) return;
+    const ProcessFlags& process = session.Process;
+    const WorkingSettings& s = session.Settings;
+    if (process.GeneratedMaxWidth >= 0 && process.GeneratedMaxHeight >= 0 &&
+        s.ThumbWidth.Value == std::to_string(p.ThumbConstrWidth) &&
+        s.ThumbHeight.Value == std::to_string(p.ThumbConstrHeight))
+        return;
+    const DialogAnswer answer = session.Ui.Ask(
+        Translate("Thumbnails were not generated using the same size constraints.\r\nIf you want to fix their size "
+                  "you have to regenerate them with the current size constraints.\r\n\r\nContinue anyway (Thumbs "
+                  "won't be fixed size)?"),
+        Translate("Notice"), DialogButtons::YesNo, DialogIcon::Warning, DialogAnswer::Yes);
+    if (answer != DialogAnswer::Yes) throw std::runtime_error(Translate("Thumbnails were not generated using the same size constraints."));
+    p.ThumbFixSizeActive = false;
+}
+
+// The index file is a plain name inside the output directory.
+void checkIndexFileName(const std::string& name) {
+    if (name.find('/') != std::string::npos || name == "." || name == "..")
+        throw std::runtime_error(Translate("Invalid index file name: ") + name);
+}
+
+void writeIndexPage(Session& session, const std::string& outputDirectory) {
+    const TPreferences& p = *session.Preferences;
+    if (!p.CreateIndex || session.Settings.MenuOnlyOriginals) return;
+    checkIndexFileName(p.IndexFileName);
+    if (const auto lines = BuildIndexPage(session.List, p, session.Flags.CreateEmpty))
+        WriteLinesFile(outputDirectory + p.IndexFileName, *lines);
+}
+
+void reportWorkDone(Session& session) {
+    LogMessage(Translate("Work done."), 0);
+    if (session.Flags.QuitWhenDone) return;
+    std::string status = Translate("Work done.");
+    if (!session.List.LastSlideSaved.empty()) {
+        std::string last = Translate("The last saved file for the slide show was: %s");
+        last.replace(last.find("%s"), 2, session.List.LastSlideSaved);
+        status += "\r\n\r\n" + last;
+    }
+    session.Ui.SetStatus(status);
+}
+
+std::string savingStatus(int number, int count, const std::string& fileName) {
+    char counters[32];
+    std::snprintf(counters, sizeof counters, "%.3d/%.3d", number, count);
+    std::string status = Translate("Saving file %.3d/%.3d (%s)");
+    const auto counterField = status.find("%.3d/%.3d");
+    if (counterField != std::string::npos) status.replace(counterField, 9, counters);
+    const auto nameField = status.find("%s");
+    if (nameField != std::string::npos) status.replace(nameField, 2, fileName);
+    return status;
+}
+
+// The user gave up the run after a failure that has been logged already.
+struct RunAbandoned {};
+
+// A failed original asks whether to give up the whole run; the failure is
+// logged, so an unattended run shows which photo it could not write.
+void writeOriginalOrAsk(Session& session, TThumb& entry) {
+    try {
+        WriteOriginal(entry, *session.Preferences);
+    } catch (const std::exception& error) {
+        LogMessage(error.what(), 1);
+        const DialogAnswer answer = session.Ui.Ask(
+            std::string(error.what()) + "\r\n\r\n" + Translate("Do you want to abort processing the current directory?"),
+            Translate("Failure"), DialogButtons::YesNo, DialogIcon::None, DialogAnswer::No);
+        if (answer == DialogAnswer::Yes) throw RunAbandoned{};
+    }
+}
+
+void saveEntry(Session& session, TThumb& entry, const SlidePosition& position, const std::optional<SlideTemplate>& slides,
+               const std::string& title) {
+    const TPreferences& p = *session.Preferences;
+    const std::string progress = ProgressText(position.Number, position.Count);
+    session.Ui.SetProgress(position.Number - 1, position.Count, progress);
+    session.Ui.SetStatus(savingStatus(position.Number, position.Count, entry.Filename()));
+    session.Ui.SetTitle(progress + " | " + title);
+
+    entry.SetSaveToDirName(p.CreateDir ? p.DirectoryName : "");
+    session.List.NotifySaved(entry);
+    LogMessage(Translate("Processing") + " " + entry.Filename(), 4);
+
+    if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly) WriteThumbnail(entry, p);
+    if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly) writeOriginalOrAsk(session, entry);
+    session.Ui.ProcessEvents();
+    if (slides) session.List.LastSlideSaved = WriteSlide(*slides, entry, position, p);
+}
+
+// Puts the title back however the loop ends.
+class TitleRestorer {
+public:
+    explicit TitleRestorer(UserInterface& ui) : ui_(ui), title_(ui.Title()) {}
+    ~TitleRestorer() { ui_.SetTitle(title_); }
+    TitleRestorer(const TitleRestorer&) = delete;
+    TitleRestorer& operator=(const TitleRestorer&) = delete;
+    const std::string& title() const { return title_; }
+
+private:
+    UserInterface& ui_;
+    std::string title_;
+};
+
+}  // namespace
+
+std::string OutputDirectory(const Session& session) {
+    const TPreferences& p = *session.Preferences;
+    const std::string imageDirectory = withTrailingSlash(session.Settings.Directory);
+    if (!p.CreateDir) return imageDirectory;
+    if (p.DirectoryName.starts_with('/')) return withTrailingSlash(p.DirectoryName);
+    return withTrailingSlash(imageDirectory + p.DirectoryName);
+}
+
+bool SaveEntries(Session& session) {
+    const TPreferences& p = *session.Preferences;
+    std::optional<SlideTemplate> slides;
+    if (p.Slideshow && !p.SlideshowTemplate.empty()) {
+        SlideTemplateLoad load = LoadSlideTemplate(p.SlideshowTemplate, session.Ui);
+        if (load.Declined) return false;
+        slides = std::move(load.Template);
+    }
+    session.List.LastSlideSaved.clear();
+    session.Ui.SetProgress(0, 0, "");
+    const TitleRestorer title(session.Ui);
+
+    const std::vector<SlidePosition> positions = NumberSlides(session.List);
+    std::size_t next = 0;
+    for (int i = 0; i < session.List.Count(); ++i) {
+        TThumb& entry = session.List.Items(i);
+        if (entry.Active()) saveEntry(session, entry, positions[next++], slides, title.title());
+        if (session.Process.AbortRequested) return false;
+    }
+    return true;
+}
+
+bool ActionSaveExecute(Session& session) {
+    const bool htmlOnly = session.Flags.OutputOnlyRequest;
+    session.Flags.OutputOnlyRequest = false;
+    const bool emptyRun = session.List.Count() == 0 && session.Flags.CreateEmpty;
+    if (session.List.Count() == 0 && !session.Flags.CreateEmpty) {
+        if (session.Flags.QuitWhenDone) session.Ui.CloseWindow();
+        return false;
+    }
+    takeLimitsFromWindow(session);
+    if (!htmlOnly && !confirmCopyingWithoutConstraints(session)) return false;
+    std::string outputDirectory = OutputDirectory(session);
+    if (!emptyRun) LogMessage(Translate("Saving Thumbnails and/or original images to") + " " + outputDirectory, 0);
+    if (!htmlOnly && !confirmOverwritingOriginals(session)) return false;
+    createOutputDirectory(session, outputDirectory);
+
+    TPreferences& p = *session.Preferences;
+    session.Ui.SetBusy(true);
+    session.Process.AbortRequested = false;
+    const auto endWithError = [&session] {
+        session.Process.ThumbsSaved = false;
+        session.Ui.SetBusy(false);
+        return false;
+    };
+    try {
+        p.ThumbFixSizeActive = p.ThumbFixSize && session.Settings.ThumbFixSizeOffered;
+        p.ImgFixSizeActive = p.ImgFixSize && session.Settings.ImgFixSizeOffered;
+        checkFixedSizeThumbnails(session);
+        session.Ui.SetStatus(Translate("Saving..."));
+        session.List.HTMLOutputOnly = htmlOnly;
+        session.Process.ThumbsSaved = SaveEntries(session);
+        session.Ui.SetProgress(0, 0, "");
+        session.Ui.SetStatus("");
+        outputDirectory = OutputDirectory(session);
+        if (session.Process.ThumbsSaved) writeIndexPage(session, outputDirectory);
+    } catch (const RunAbandoned&) {
+        return endWithError();
+    } catch (const std::exception& error) {
+        // The run ends at once, showing nothing; a log still learns why.
+        LogMessage(error.what(), 1);
+        return endWithError();
+    }
+    session.Ui.SetBusy(false);
+    session.Process.AbortRequested = false;
+    if (session.Process.ThumbsSaved) reportWorkDone(session);
+    session.Flags.CreateEmpty = false;
+    if (session.Flags.QuitWhenDone) session.Ui.CloseWindow();
+    return session.Process.ThumbsSaved;
+}
+
+}  // namespace kavel

@@ -1,0 +1,310 @@
+#include "gallery/SaveRun.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/LogMessage.h"
+#include "app/Session.h"
+#include "imaging/JPEGImage.h"
+#include "model/DirectoryScan.h"
+#include "support/PhotoFiles.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempDir.h"
+
+namespace kavel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using test::writePhoto;
+
+const char* const kOverwriteRefusal =
+    "I will not overwrite original files unless you specify the --no-create-output-dir option!";
+
+class SaveRunTest : public testing::Test {
+protected:
+    SaveRunTest() {
+        session.Settings.Directory = photos.path().string();
+        prefs().SlideshowTemplate = KAVEL_SOURCE_DIR "/data/help/slideshow_example.html";
+        prefs().LowerCaseSaving = false;
+    }
+    ~SaveRunTest() override { CloseActiveLog(); }
+
+    TPreferences& prefs() { return *session.Preferences; }
+    std::string photo(const std::string& name) const { return photos.file(name); }
+    std::string gallery(const std::string& name) const { return photos.file("gallery/" + name); }
+
+    // Photographs of 400x300 named as given, scanned into the list.
+    void scan(const std::vector<std::string>& names) {
+        for (const std::string& name : names) writePhoto(photo(name), 400, 300);
+        ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+        ui.Questions.clear();
+        ui.Statuses.clear();
+        ui.ProgressTexts.clear();
+    }
+
+    void openLog(int threshold = 2) {
+        OpenActiveLog(std::make_unique<TLogFileStream>(logPath, true));
+        ActiveLog()->Level = static_cast<std::uint8_t>(threshold);
+        ActiveLog()->Timestamps = false;
+    }
+
+    std::vector<std::string> logLines() const {
+        const std::string text = readFile(logPath);
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+            lines.push_back(text.substr(from, end - from));
+        return lines;
+    }
+
+    static std::pair<int, int> sizeOf(const std::string& path) {
+        TJPEGImage image;
+        image.LoadJpegFile(path);
+        return {image.Width(), image.Height()};
+    }
+
+    std::vector<std::string> statusesStartingWith(const std::string& start) const {
+        std::vector<std::string> found;
+        for (const std::string& status : ui.Statuses)
+            if (status.starts_with(start)) found.push_back(status);
+        return found;
+    }
+
+    TempDir home;
+    TempDir photos;
+    std::string logPath = home.file("run.log");
+    test::RecordingUserInterface ui;
+    Session session{ui, std::make_unique<TPreferences>(home.file("k.ini"))};
+};
+
+TEST_F(SaveRunTest, WritesThumbnailsOriginalsSlidesAndTheIndexPage) {
+    prefs().Slideshow = true;
+    session.Settings.OrigWidth = {true, "200"};
+    scan({"a.jpg", "B.jpg"});
+    openLog(4);
+
+    EXPECT_TRUE(ActionSaveExecute(session));
+
+    EXPECT_TRUE(session.Process.ThumbsSaved);
+    EXPECT_EQ(sizeOf(gallery("a.jpg")), std::make_pair(200, 150));
+    EXPECT_EQ(sizeOf(gallery("B_th.jpg")), std::make_pair(150, 112));  // 112.5 rounds to even
+    for (const char* page : {"index.html", "slide001.html", "slide002.html"})
+        EXPECT_TRUE(fs::exists(gallery(page))) << page;
+    EXPECT_NE(readFile(gallery("index.html")).find("<a href=\"B.jpg\"><img id=\"image_2\" src=\"B%5Fth.jpg\""),
+              std::string::npos);
+    EXPECT_EQ(session.List.LastSlideSaved, gallery("slide002.html"));
+    const std::string galleryDirectory = photos.path().string() + "/gallery/";
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "Saving Thumbnails and/or original images to " + galleryDirectory,
+                              "  Processing a.jpg",
+                              "  Processing B.jpg",
+                              "Work done.",
+                          }));
+    EXPECT_EQ(ui.Statuses.back(),
+              "Work done.\r\n\r\nThe last saved file for the slide show was: " + gallery("slide002.html"));
+    EXPECT_EQ(statusesStartingWith("Saving file"),
+              (std::vector<std::string>{"Saving file 001/002 (a.jpg)", "Saving file 002/002 (B.jpg)"}));
+    EXPECT_TRUE(ui.Questions.empty());
+}
+
+TEST_F(SaveRunTest, InactiveEntriesAreSkippedAndNumberedMinusOne) {
+    scan({"a.jpg", "b.jpg", "c.jpg"});
+    session.List.Items(1).SetActive(false);
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(statusesStartingWith("Saving file"),
+              (std::vector<std::string>{"Saving file 001/002 (a.jpg)", "Saving file 002/002 (c.jpg)"}));
+    EXPECT_EQ(session.List.Items(0).SlideNumber, 1);
+    EXPECT_EQ(session.List.Items(1).SlideNumber, -1);
+    EXPECT_EQ(session.List.Items(2).SlideNumber, 2);
+    EXPECT_FALSE(fs::exists(gallery("b_th.jpg")));
+}
+
+TEST_F(SaveRunTest, ProgressTextsRoundHalvesToEven) {
+    scan({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg"});
+    ActionSaveExecute(session);
+    ASSERT_GE(ui.ProgressTexts.size(), 4u);
+    EXPECT_EQ(ui.ProgressTexts[1], "12 %");
+    EXPECT_EQ(ui.ProgressTexts[3], "38 %");
+}
+
+TEST_F(SaveRunTest, LoggedRunRefusesToOverwriteOriginals) {
+    prefs().CreateDir = false;
+    scan({"a.jpg"});
+    const std::string before = readFile(photo("a.jpg"));
+    openLog();
+    EXPECT_THROW(ActionSaveExecute(session), std::runtime_error);
+    EXPECT_TRUE(session.Flags.RunAborted);
+    EXPECT_EQ(readFile(photo("a.jpg")), before);
+    EXPECT_FALSE(fs::exists(photo("a_th.jpg")));
+    EXPECT_EQ(logLines().back(), std::string("[Error  ] ") + kOverwriteRefusal);
+}
+
+TEST_F(SaveRunTest, NoCreateOutputDirLetsALoggedRunRewriteOriginalsInPlace) {
+    prefs().CreateDir = false;
+    session.Flags.NoCreateOutputDir = true;
+    session.Settings.OrigWidth = {true, "200"};
+    scan({"a.jpg"});
+    openLog();
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(sizeOf(photo("a.jpg")), std::make_pair(200, 150));
+    EXPECT_TRUE(fs::exists(photo("a_th.jpg")));
+    EXPECT_TRUE(ui.Questions.empty());
+}
+
+TEST_F(SaveRunTest, UnloggedRunAsksBeforeOverwritingOriginals) {
+    prefs().CreateDir = false;
+    session.Settings.OrigWidth = {true, "200"};
+    scan({"a.jpg"});
+    const std::string before = readFile(photo("a.jpg"));
+    ui.Answers = {DialogAnswer::No};
+    EXPECT_FALSE(ActionSaveExecute(session));
+    ASSERT_EQ(ui.Questions.size(), 1u);
+    EXPECT_EQ(ui.Questions[0].Caption, "Caution");
+    EXPECT_EQ(readFile(photo("a.jpg")), before);
+
+    ui.Answers = {DialogAnswer::Yes};
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(sizeOf(photo("a.jpg")), std::make_pair(200, 150));
+}
+
+TEST_F(SaveRunTest, OnlyOriginalsWithoutConstraintsAsksAndWritesNoIndex) {
+    session.Settings.MenuOnlyOriginals = true;
+    session.Settings.OrigWidth.Enabled = false;
+    scan({"a.jpg"});
+    ui.Answers = {DialogAnswer::No};
+    EXPECT_FALSE(ActionSaveExecute(session));
+    ASSERT_EQ(ui.Questions.size(), 1u);
+    EXPECT_EQ(ui.Questions[0].Caption, "No constraints given.");
+    EXPECT_FALSE(fs::exists(gallery("")));
+
+    EXPECT_TRUE(ActionSaveExecute(session));  // default answer: go on
+    EXPECT_TRUE(fs::exists(gallery("a.jpg")));
+    EXPECT_FALSE(fs::exists(gallery("a_th.jpg")));
+    EXPECT_FALSE(fs::exists(gallery("index.html")));
+}
+
+TEST_F(SaveRunTest, HtmlOnlyRunWritesPagesButNoImagesAndAsksNothing) {
+    prefs().CreateDir = false;
+    prefs().Slideshow = true;
+    session.Settings.OrigWidth = {true, "200"};
+    scan({"a.jpg"});
+    const std::string before = readFile(photo("a.jpg"));
+    session.Flags.OutputOnlyRequest = true;
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_FALSE(session.Flags.OutputOnlyRequest);
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(readFile(photo("a.jpg")), before);
+    EXPECT_FALSE(fs::exists(photo("a_th.jpg")));
+    EXPECT_TRUE(fs::exists(photo("index.html")));
+    EXPECT_TRUE(fs::exists(photo("slide001.html")));
+}
+
+TEST_F(SaveRunTest, EmptyListWithCreateEmptyWritesAnIndexOfHeaderAndFooter) {
+    scan({});
+    openLog();
+    session.Flags.CreateEmpty = true;
+    EXPECT_TRUE(ActionSaveExecute(session));
+    const std::string index = readFile(gallery("index.html"));
+    EXPECT_NE(index.find("<p class=\"images\">\r\n</p>\r\n</body>\r\n</html>\r\n"), std::string::npos);
+    EXPECT_EQ(logLines(), std::vector<std::string>{"Work done."});
+    EXPECT_FALSE(session.Flags.CreateEmpty);
+}
+
+TEST_F(SaveRunTest, EmptyListWithoutCreateEmptySavesNothingAndCloses) {
+    session.Flags.QuitWhenDone = true;
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_EQ(ui.CloseRequests, 1);
+    EXPECT_FALSE(fs::exists(gallery("")));
+}
+
+TEST_F(SaveRunTest, AbortStopsAfterTheCurrentEntry) {
+    scan({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"});
+    int events = 0;
+    ui.OnProcessEvents = [&] {
+        if (++events == 3) session.Process.AbortRequested = true;
+    };
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_FALSE(session.Process.ThumbsSaved);
+    EXPECT_TRUE(fs::exists(gallery("3_th.jpg")));
+    EXPECT_TRUE(fs::exists(gallery("3.jpg")));
+    EXPECT_FALSE(fs::exists(gallery("4_th.jpg")));
+    EXPECT_FALSE(fs::exists(gallery("index.html")));
+    EXPECT_FALSE(session.Process.AbortRequested);
+}
+
+TEST_F(SaveRunTest, MissingTemplateAsksWhetherToGoOnWithoutSlides) {
+    prefs().Slideshow = true;
+    prefs().SlideshowTemplate = home.file("missing.html");
+    scan({"a.jpg"});
+    ui.Answers = {DialogAnswer::No};
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_EQ(ui.Questions.at(0).Caption, "Failure");
+    EXPECT_EQ(ui.Questions.at(0).Text, home.file("missing.html") + " not found.\r\nContinue anyway?");
+    EXPECT_FALSE(fs::exists(gallery("a_th.jpg")));
+
+    ui.Answers = {DialogAnswer::Yes};
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_TRUE(fs::exists(gallery("a_th.jpg")));
+    EXPECT_FALSE(fs::exists(gallery("slide001.html")));
+}
+
+TEST_F(SaveRunTest, FailingOriginalAsksWhetherToAbandonTheRun) {
+    scan({"a.jpg", "b.jpg"});
+    fs::create_directories(gallery("a.jpg"));  // the target cannot be a file
+    openLog();
+
+    ui.Answers = {DialogAnswer::No};
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(ui.Questions.at(0).Caption, "Failure");
+    EXPECT_NE(ui.Questions.at(0).Text.find("Do you want to abort processing the current directory?"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(gallery("b.jpg")));
+    EXPECT_TRUE(fs::exists(gallery("index.html")));
+    EXPECT_EQ(logLines().at(1).rfind("[Error  ] ", 0), 0u);
+
+    fs::remove(gallery("index.html"));
+    ui.Answers = {DialogAnswer::Yes};
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_FALSE(session.Process.ThumbsSaved);
+    EXPECT_FALSE(fs::exists(gallery("index.html")));
+}
+
+TEST_F(SaveRunTest, FailingThumbnailEndsTheRunAndTheLogSaysWhy) {
+    scan({"a.jpg", "b.jpg"});
+    fs::create_directories(gallery("b_th.jpg"));
+    openLog();
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_FALSE(session.Process.ThumbsSaved);
+    EXPECT_FALSE(fs::exists(gallery("b.jpg")));
+    EXPECT_FALSE(fs::exists(gallery("index.html")));
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(lines.back().rfind("[Error  ] ", 0), 0u);
+    EXPECT_NE(lines.back().find("b_th.jpg"), std::string::npos);
+}
+
+TEST_F(SaveRunTest, IndexFileNameMustStayInTheOutputDirectory) {
+    prefs().IndexFileName = "../escape.html";
+    scan({"a.jpg"});
+    openLog();
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_FALSE(fs::exists(photo("escape.html")));
+    EXPECT_EQ(logLines().back(), "[Error  ] Invalid index file name: ../escape.html");
+}
+
+TEST_F(SaveRunTest, OutputDirectoryForms) {
+    session.Settings.Directory = "/photos";
+    EXPECT_EQ(OutputDirectory(session), "/photos/gallery/");
+    prefs().DirectoryName = "/srv/www/web";
+    EXPECT_EQ(OutputDirectory(session), "/srv/www/web/");
+    prefs().CreateDir = false;
+    EXPECT_EQ(OutputDirectory(session), "/photos/");
+}
+
+}  // namespace
+}  // namespace kavel
