@@ -11,6 +11,7 @@
 #include "app/ProgramDirectory.h"
 #include "app/Session.h"
 #include "app/StartUp.h"
+#include "gallery/SaveRun.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ int runWithoutWindow(ConsoleUserInterface& console, Session& session, const Star
     }
     if (startUp.CommandLineError) return EXIT_FAILURE;
     // Without a window to stay open for, a batch run ends when it is done.
-    if (startUp.BatchStart) return BatchRun(session, startUp.BatchSave, {}) ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (startUp.BatchStart)
+        return BatchRun(session, startUp.BatchSave, ActionSaveExecute) ? EXIT_SUCCESS : EXIT_FAILURE;
     console.ShowError(displayAvailable()
                           ? "this build has no main window yet; give an image directory to run without one"
                           : "no display to open the main window on; give an image directory to run without one");

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,60 @@ TEST_F(ProgramTest, BatchRunOfAMissingDirectoryLogsTheErrorAndFails) {
     EXPECT_EQ(run("--logfile '" + log + "' -q '" + missing + "'"), 1);
     EXPECT_NE(readFile(log).find(" [Error  ] Directory does not exist! (" + missing + ")\r\n"), std::string::npos);
     EXPECT_EQ(errors(), "");
+}
+
+// The log's lines without their timestamps.
+std::vector<std::string> untimedLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, end; (end = log.find("\r\n", from)) != std::string::npos; from = end + 2)
+        lines.push_back(log.substr(from + 20, end - from - 20));
+    return lines;
+}
+
+TEST_F(ProgramTest, BatchRunWritesTheGalleryAndLogsExactlyItsSteps) {
+    const TempDir photos;
+    test::writePhoto(photos.file("IMG_0001.JPG"), 400, 300);
+    test::writePhoto(photos.file("b.jpg"), 300, 400);
+    test::writeFile(photos.file("c.jpg"), "not a photograph");
+    const std::string log = home.file("run.log");
+    const std::string dir = photos.path().string();
+    EXPECT_EQ(run("--logfile '" + log + "' --slideshow -q '" + dir + "'"), 0);
+    EXPECT_EQ(untimedLines(readFile(log)), (std::vector<std::string>{
+                                               "Generating thumbnail list from directory " + dir,
+                                               "[Error  ] File c.jpg could not be loaded.",
+                                               "Saving Thumbnails and/or original images to " + dir + "/gallery/",
+                                               "Work done.",
+                                           }));
+    for (const char* file : {"img_0001.jpg", "img_0001_th.jpg", "b.jpg", "b_th.jpg", "index.html", "slide001.html",
+                             "slide002.html"})
+        EXPECT_TRUE(std::filesystem::exists(photos.file(std::string("gallery/") + file))) << file;
+    EXPECT_NE(readFile(photos.file("gallery/slide002.html")).find("<img src=\"img%5F0001.jpg\""), std::string::npos);
+}
+
+TEST_F(ProgramTest, LoggedBatchRunRefusesToOverwriteOriginalsAndFails) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"), 1000, 750);
+    const std::string before = readFile(photos.file("a.jpg"));
+    const std::string ini = home.file("k.ini");
+    test::writeFile(ini, "[GENERAL]\r\nCreateDir=0\r\n");
+    const std::string log = home.file("run.log");
+    EXPECT_EQ(run("--ini-file '" + ini + "' --logfile '" + log + "' -q '" + photos.path().string() + "'"), 1);
+    EXPECT_EQ(untimedLines(readFile(log)).back(),
+              "[Error  ] I will not overwrite original files unless you specify the --no-create-output-dir option!");
+    EXPECT_EQ(readFile(photos.file("a.jpg")), before);
+    EXPECT_FALSE(std::filesystem::exists(photos.file("a_th.jpg")));
+}
+
+TEST_F(ProgramTest, BatchRunThatCannotWriteFailsAndSaysWhy) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"));
+    const std::string blocker = home.file("not-a-directory");
+    test::writeFile(blocker, "a file where the gallery should go");
+    const std::string log = home.file("run.log");
+    EXPECT_EQ(run("--logfile '" + log + "' -o '" + blocker + "' -q '" + photos.path().string() + "'"), 1);
+    const std::vector<std::string> lines = untimedLines(readFile(log));
+    EXPECT_EQ(lines.back().rfind("[Error  ] ", 0), 0u);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Work done."), lines.end());
 }
 
 }  // namespace
