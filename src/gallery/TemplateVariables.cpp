@@ -4,6 +4,7 @@
 
 #include "gallery/SlidePages.h"
 #include "gallery/TextEncoders.h"
+#include "imaging/Writer.h"
 #include "i18n/TextCase.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
@@ -51,9 +52,10 @@ std::string folderName(const TPreferences& preferences) {
 
 std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry, std::string_view prefix,
                                      const TPreferences& preferences) {
-    const std::string thumbName = savedName(entry.ThumbName(), preferences);
+    // The names of the files the writers write, so links always find them.
+    const std::string thumbName = ThumbnailFileName(entry, preferences);
     const std::string slideName = savedName(SlideFileName(entry, preferences), preferences);
-    const std::string name = savedName(entry.Filename(), preferences);
+    const std::string name = OriginalFileName(entry, preferences);
     const std::string comment = NormaliseComment(entry.Comment());
     const std::string strippedComment = StripTags(comment);
 

@@ -297,6 +297,18 @@ TEST_F(SaveRunTest, IndexFileNameMustStayInTheOutputDirectory) {
     EXPECT_EQ(logLines().back(), "[Error  ] Invalid index file name: ../escape.html");
 }
 
+TEST_F(SaveRunTest, PagesLinkToAnOriginalRewrittenInPlaceByItsOwnName) {
+    prefs().CreateDir = false;
+    prefs().LowerCaseSaving = true;
+    scan({"IMG_1.JPG"});
+    ui.Answers = {DialogAnswer::Yes};
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_TRUE(fs::exists(photo("IMG_1.JPG")));
+    EXPECT_TRUE(fs::exists(photo("img_1_th.jpg")));
+    EXPECT_NE(readFile(photo("index.html")).find("<a href=\"IMG%5F1.JPG\"><img id=\"image_1\" src=\"img%5F1%5Fth.jpg\""),
+              std::string::npos);
+}
+
 TEST_F(SaveRunTest, OutputDirectoryForms) {
     session.Settings.Directory = "/photos";
     EXPECT_EQ(OutputDirectory(session), "/photos/gallery/");
