@@ -9,8 +9,11 @@
 
 #include "app/LogMessage.h"
 #include "app/Session.h"
+#include "i18n/VersionText.h"
 #include "imaging/JPEGImage.h"
+#include "metadata/TimgData.h"
 #include "model/DirectoryScan.h"
+#include "support/ExifSamples.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -111,6 +114,81 @@ TEST_F(SaveRunTest, WritesThumbnailsOriginalsSlidesAndTheIndexPage) {
     EXPECT_EQ(statusesStartingWith("Saving file"),
               (std::vector<std::string>{"Saving file 001/002 (a.jpg)", "Saving file 002/002 (B.jpg)"}));
     EXPECT_TRUE(ui.Questions.empty());
+}
+
+TEST_F(SaveRunTest, ThumbnailsCarryTheExifOfTheirOriginalWithTheirOwnSize) {
+    writeFile(photo("a.jpg"), test::CameraJpeg(test::MakeCameraExif(), "Beach", 400, 300));
+    ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+    EXPECT_TRUE(ActionSaveExecute(session));
+    TimgData thumbnail;
+    ASSERT_TRUE(thumbnail.ReadMetadata(gallery("a_th.jpg")));
+    ASSERT_TRUE(thumbnail.HasExifBlock());
+    EXPECT_EQ(thumbnail.ExifData->PixelWidth, 150);
+    EXPECT_EQ(thumbnail.GetCommentText(), "Beach\r\ncreated with Kavel " + VersionText());
+    TimgData original;
+    ASSERT_TRUE(original.ReadMetadata(gallery("a.jpg")));
+    EXPECT_EQ(original.GetCommentText(), "Beach");
+}
+
+TEST_F(SaveRunTest, IndexPageOfEachBuiltInProfile) {
+    scan({"a.jpg", "b.jpg"});
+    const auto image = [this](int index, const std::string& link) {
+        const TThumb& entry = session.List.Items(index);
+        const std::string name = entry.Filename().substr(0, 1);
+        return "<a href=\"" + link + "\"><img id=\"image_" + std::to_string(index + 1) + "\" src=\"" + name +
+               "%5Fth.jpg\" width=\"150\" height=\"112\" alt=\"Thumb for " + entry.Filename() + " (" +
+               std::to_string(entry.Size) + " KB)\"></a>";
+    };
+    const struct {
+        const char* profile;
+        std::string headerEnd;
+        std::vector<std::string> afterHeader;  // filled in once the entries have their sizes
+    } cases[] = {{"default", "<p class=\"images\">", {}}, {"table", "<table class=\"images\">", {}},
+                 {"slideshowlinked", "<p class=\"images\">", {}}};
+    for (const auto& c : cases) {
+        prefs().SelectProfile(c.profile);
+        ASSERT_TRUE(ActionSaveExecute(session)) << c.profile;
+        std::vector<std::string> expected;
+        if (std::string(c.profile) == "default")
+            expected = {image(0, "a.jpg"), "", image(1, "b.jpg"), "</p>", "</body>", "</html>"};
+        else if (std::string(c.profile) == "table")
+            expected = {image(0, "a.jpg"), "</tr>", "<tr>", image(1, "b.jpg"), "</tr>", "</table>", "</body>", "</html>"};
+        else
+            expected = {image(0, "slide001.html"), "", image(1, "slide002.html"), "</p>", "</body>", "</html>"};
+        const std::string index = readFile(gallery("index.html"));
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, end; (end = index.find("\r\n", from)) != std::string::npos; from = end + 2)
+            lines.push_back(index.substr(from, end - from));
+        ASSERT_EQ(lines.size(), 15 + expected.size()) << c.profile;
+        EXPECT_EQ(lines[14], c.headerEnd) << c.profile;
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 15, lines.end()), expected) << c.profile;
+    }
+}
+
+TEST_F(SaveRunTest, FixedSizeThumbnailsNeedTheLimitsTheyWereMadeWith) {
+    session.Settings.ThumbHeight = {true, "100"};
+    session.Settings.UpdateFixSizeOffers();
+    prefs().ThumbFixSize = true;
+    scan({"a.jpg"});
+    session.Settings.ThumbWidth.Value = "120";  // changed after the scan
+
+    ui.Answers = {DialogAnswer::No};
+    EXPECT_FALSE(ActionSaveExecute(session));
+    EXPECT_EQ(ui.Questions.at(0).Caption, "Notice");
+    EXPECT_FALSE(session.Process.ThumbsSaved);
+    EXPECT_FALSE(fs::exists(gallery("a_th.jpg")));
+
+    ui.Answers = {DialogAnswer::Yes};
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_FALSE(prefs().ThumbFixSizeActive);
+    EXPECT_EQ(sizeOf(gallery("a_th.jpg")), std::make_pair(133, 100));
+
+    session.Settings.ThumbWidth.Value = "150";
+    ui.Questions.clear();
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_TRUE(prefs().ThumbFixSizeActive);
+    EXPECT_EQ(sizeOf(gallery("a_th.jpg")), std::make_pair(150, 100));
 }
 
 TEST_F(SaveRunTest, InactiveEntriesAreSkippedAndNumberedMinusOne) {
