@@ -9,6 +9,7 @@
 
 #include "support/PhotoFiles.h"
 #include "support/TempDir.h"
+#include "support/TestLog.h"
 
 namespace kavel {
 namespace {
@@ -107,9 +108,8 @@ TEST_F(ProgramTest, BatchRunOfAMissingDirectoryLogsTheErrorAndFails) {
 
 // The log's lines without their timestamps.
 std::vector<std::string> untimedLines(const std::string& log) {
-    std::vector<std::string> lines;
-    for (std::size_t from = 0, end; (end = log.find("\r\n", from)) != std::string::npos; from = end + 2)
-        lines.push_back(log.substr(from + 20, end - from - 20));
+    std::vector<std::string> lines = test::CrLfLines(log);
+    for (std::string& line : lines) line.erase(0, 20);
     return lines;
 }
 

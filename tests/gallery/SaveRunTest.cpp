@@ -17,6 +17,7 @@
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
+#include "support/TestLog.h"
 
 namespace kavel {
 namespace {
@@ -52,19 +53,9 @@ protected:
         ui.ProgressTexts.clear();
     }
 
-    void openLog(int threshold = 2) {
-        OpenActiveLog(std::make_unique<TLogFileStream>(logPath, true));
-        ActiveLog()->Level = static_cast<std::uint8_t>(threshold);
-        ActiveLog()->Timestamps = false;
-    }
+    void openLog(int threshold = 2) { test::OpenTestLog(logPath, threshold); }
 
-    std::vector<std::string> logLines() const {
-        const std::string text = readFile(logPath);
-        std::vector<std::string> lines;
-        for (std::size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-            lines.push_back(text.substr(from, end - from));
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test::CrLfLines(readFile(logPath)); }
 
     static std::pair<int, int> sizeOf(const std::string& path) {
         TJPEGImage image;
@@ -155,10 +146,7 @@ TEST_F(SaveRunTest, IndexPageOfEachBuiltInProfile) {
             expected = {image(0, "a.jpg"), "</tr>", "<tr>", image(1, "b.jpg"), "</tr>", "</table>", "</body>", "</html>"};
         else
             expected = {image(0, "slide001.html"), "", image(1, "slide002.html"), "</p>", "</body>", "</html>"};
-        const std::string index = readFile(gallery("index.html"));
-        std::vector<std::string> lines;
-        for (std::size_t from = 0, end; (end = index.find("\r\n", from)) != std::string::npos; from = end + 2)
-            lines.push_back(index.substr(from, end - from));
+        const std::vector<std::string> lines = test::CrLfLines(readFile(gallery("index.html")));
         ASSERT_EQ(lines.size(), 15 + expected.size()) << c.profile;
         EXPECT_EQ(lines[14], c.headerEnd) << c.profile;
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 15, lines.end()), expected) << c.profile;

@@ -14,6 +14,7 @@
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
+#include "support/TestLog.h"
 
 namespace kavel {
 namespace {
@@ -35,19 +36,9 @@ protected:
     GenerateTest() { session.Settings.Directory = directory; }
     ~GenerateTest() override { CloseActiveLog(); }
 
-    void openLog(int threshold) {
-        OpenActiveLog(std::make_unique<TLogFileStream>(logPath, true));
-        ActiveLog()->Level = static_cast<std::uint8_t>(threshold);
-        ActiveLog()->Timestamps = false;
-    }
+    void openLog(int threshold) { test::OpenTestLog(logPath, threshold); }
 
-    std::vector<std::string> logLines() const {
-        const std::string text = readFile(logPath);
-        std::vector<std::string> lines;
-        for (std::size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-            lines.push_back(text.substr(from, end - from));
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test::CrLfLines(readFile(logPath)); }
 
     void photo(const std::string& name, int width = 40, int height = 30) { writePhoto(photos.file(name), width, height); }
 
