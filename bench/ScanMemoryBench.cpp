@@ -123,7 +123,7 @@ void BM_ScanMemory(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream input;
         std::ostringstream output;
-        ConsoleUserInterface console(input, output, false);
+        ConsoleUserInterface console(input, output, false, false);
         Session session(console, std::make_unique<TPreferences>((home / "Kavel.ini").string()));
         session.Settings.Directory = directory.string();
 

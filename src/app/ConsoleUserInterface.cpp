@@ -47,14 +47,17 @@ std::string promptFor(const std::vector<Choice>& choices, DialogAnswer defaultAn
 
 }  // namespace
 
-ConsoleUserInterface::ConsoleUserInterface(std::istream& input, std::ostream& output, bool inputIsTerminal)
-    : input_(input), output_(output), inputIsTerminal_(inputIsTerminal) {}
+ConsoleUserInterface::ConsoleUserInterface(std::istream& input, std::ostream& output, bool inputIsTerminal,
+                                           bool outputIsTerminal)
+    : input_(input), output_(output), inputIsTerminal_(inputIsTerminal), outputIsTerminal_(outputIsTerminal) {}
 
-ConsoleUserInterface::ConsoleUserInterface() : ConsoleUserInterface(std::cin, std::cerr, isatty(0) == 1) {}
+ConsoleUserInterface::ConsoleUserInterface()
+    : ConsoleUserInterface(std::cin, std::cerr, isatty(0) == 1, isatty(2) == 1) {}
 
 DialogAnswer ConsoleUserInterface::Ask(const std::string& text, const std::string& caption, DialogButtons buttons,
                                        DialogIcon, DialogAnswer defaultAnswer) {
     const std::vector<Choice> choices = choicesFor(buttons);
+    clearProgressLine();
     output_ << caption << ": " << text << '\n';
     if (!inputIsTerminal_) {
         output_ << "(answered " << nameOf(defaultAnswer, choices) << ")\n";
@@ -72,20 +75,45 @@ DialogAnswer ConsoleUserInterface::Ask(const std::string& text, const std::strin
 }
 
 void ConsoleUserInterface::ShowError(const std::string& message) {
+    clearProgressLine();
     output_ << "kavel: " << message << std::endl;
 }
 
-void ConsoleUserInterface::SetStatus(const std::string&) {}
+void ConsoleUserInterface::SetStatus(const std::string& text) {
+    status_ = text.substr(0, text.find_first_of("\r\n"));
+    drawProgressLine();
+}
 
 void ConsoleUserInterface::SetProgress(int, int, const std::string& text) {
-    if (text.empty() || text == lastProgress_) return;
-    lastProgress_ = text;
-    output_ << text << std::endl;
+    progress_ = text;
+    drawProgressLine();
+}
+
+// "\r" and erase-to-end-of-line redraw the one line in place.
+void ConsoleUserInterface::drawProgressLine() {
+    if (!outputIsTerminal_) return;
+    if (progress_.empty()) {
+        clearProgressLine();
+        return;
+    }
+    output_ << "\r\x1b[K" << progress_ << "  " << status_ << std::flush;
+    progressLineShown_ = true;
+}
+
+void ConsoleUserInterface::clearProgressLine() {
+    if (!progressLineShown_) return;
+    output_ << "\r\x1b[K" << std::flush;
+    progressLineShown_ = false;
 }
 
 void ConsoleUserInterface::SetTitle(const std::string& title) { title_ = title; }
 
-void ConsoleUserInterface::SetBusy(bool) {}
+// The progress line lives as long as the busy state.
+void ConsoleUserInterface::SetBusy(bool busy) {
+    if (busy) return;
+    progress_.clear();
+    clearProgressLine();
+}
 
 void ConsoleUserInterface::ProcessEvents() {}
 

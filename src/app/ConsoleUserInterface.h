@@ -9,11 +9,13 @@ namespace kavel {
 
 // The front end of a run without a display. Questions are asked on the
 // terminal when there is one to answer them; otherwise the question is printed
-// with the default answer taken. Everything goes to the error stream so that
-// standard output stays free for what the user asked to see.
+// with the default answer taken. Progress is one line that redraws itself, and
+// only on a terminal: a run from cron keeps its output to what went wrong.
+// Everything goes to the error stream so that standard output stays free for
+// what the user asked to see.
 class ConsoleUserInterface : public UserInterface {
 public:
-    ConsoleUserInterface(std::istream& input, std::ostream& output, bool inputIsTerminal);
+    ConsoleUserInterface(std::istream& input, std::ostream& output, bool inputIsTerminal, bool outputIsTerminal);
     // Standard input and standard error.
     ConsoleUserInterface();
 
@@ -33,11 +35,17 @@ public:
     bool CloseRequested() const { return closeRequested_; }
 
 private:
+    void drawProgressLine();
+    void clearProgressLine();
+
     std::istream& input_;
     std::ostream& output_;
     bool inputIsTerminal_;
+    bool outputIsTerminal_;
     bool closeRequested_ = false;
-    std::string lastProgress_;
+    bool progressLineShown_ = false;
+    std::string progress_;
+    std::string status_;
     std::string title_ = "Kavel";
 };
 
