@@ -117,7 +117,8 @@ void checkFixedSizeThumbnails(Session& session) {
                   "you have to regenerate them with the current size constraints.\r\n\r\nContinue anyway (Thumbs "
                   "won't be fixed size)?"),
         Translate("Notice"), DialogButtons::YesNo, DialogIcon::Warning, DialogAnswer::Yes);
-    if (answer != DialogAnswer::Yes) throw std::runtime_error(Translate("Thumbnails were not generated using the same size constraints."));
+    if (answer != DialogAnswer::Yes)
+        throw std::runtime_error(Translate("Thumbnails were not generated using the same size constraints."));
     p.ThumbFixSizeActive = false;
 }
 
@@ -168,15 +169,16 @@ void writeOriginalOrAsk(Session& session, TThumb& entry) {
         WriteOriginal(entry, *session.Preferences);
     } catch (const std::exception& error) {
         LogMessage(error.what(), 1);
-        const DialogAnswer answer = session.Ui.Ask(
-            std::string(error.what()) + "\r\n\r\n" + Translate("Do you want to abort processing the current directory?"),
-            Translate("Failure"), DialogButtons::YesNo, DialogIcon::None, DialogAnswer::No);
+        const DialogAnswer answer =
+            session.Ui.Ask(std::string(error.what()) + "\r\n\r\n" +
+                               Translate("Do you want to abort processing the current directory?"),
+                           Translate("Failure"), DialogButtons::YesNo, DialogIcon::None, DialogAnswer::No);
         if (answer == DialogAnswer::Yes) throw RunAbandoned{};
     }
 }
 
-void saveEntry(Session& session, TThumb& entry, const SlidePosition& position, const std::optional<SlideTemplate>& slides,
-               const std::string& title) {
+void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
+               const std::optional<SlideTemplate>& slides, const std::string& title) {
     const TPreferences& p = *session.Preferences;
     const std::string progress = ProgressText(position.Number, position.Count);
     session.Ui.SetProgress(position.Number - 1, position.Count, progress);
