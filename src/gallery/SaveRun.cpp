@@ -1,6 +1,5 @@
 #include "gallery/SaveRun.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -8,11 +7,14 @@
 #include <system_error>
 
 #include "app/LogMessage.h"
+#include "app/LoggedQuestion.h"
 #include "app/ProgressText.h"
 #include "app/Session.h"
 #include "app/TextFile.h"
 #include "gallery/IndexPage.h"
 #include "gallery/SlidePages.h"
+#include "gallery/TextEncoders.h"
+#include "i18n/FormatText.h"
 #include "i18n/Translate.h"
 #include "imaging/Writer.h"
 #include "prefs/EConvertError.h"
@@ -25,14 +27,6 @@ namespace {
 std::string withTrailingSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
-}
-
-// Offers the message to the log; only when no log took it is the question
-// asked. A logged question takes `defaultAnswer`.
-DialogAnswer askThroughLog(Session& session, const std::string& message, int level, const std::string& question,
-                           const std::string& caption, DialogIcon icon, DialogAnswer defaultAnswer) {
-    if (LogMessage(message, level)) return defaultAnswer;
-    return session.Ui.Ask(question, caption, DialogButtons::YesNo, icon, defaultAnswer);
 }
 
 // The limit switches and the original limits of the window go into the
@@ -68,8 +62,8 @@ bool confirmCopyingWithoutConstraints(Session& session) {
     const std::string message = Translate(
         "You chose to modify the original images only\r\nbut did not specify any constraints. That means, you "
         "are\r\nsimply copying files.");
-    return askThroughLog(session, message, 2, message + "\r\n\r\n" + Translate("Continue anyway?"),
-                         Translate("No constraints given."), DialogIcon::Information,
+    return AskUnlessLogged(session.Ui, message, 2, message + "\r\n\r\n" + Translate("Continue anyway?"),
+                         Translate("No constraints given."), DialogButtons::YesNo, DialogIcon::Information,
                          DialogAnswer::Yes) == DialogAnswer::Yes;
 }
 
@@ -140,23 +134,10 @@ void reportWorkDone(Session& session) {
     LogMessage(Translate("Work done."), 0);
     if (session.Flags.QuitWhenDone) return;
     std::string status = Translate("Work done.");
-    if (!session.List.LastSlideSaved.empty()) {
-        std::string last = Translate("The last saved file for the slide show was: %s");
-        last.replace(last.find("%s"), 2, session.List.LastSlideSaved);
-        status += "\r\n\r\n" + last;
-    }
+    const std::string& lastSlide = session.List.LastSlideSaved;
+    if (!lastSlide.empty())
+        status += "\r\n\r\n" + FormatText(Translate("The last saved file for the slide show was: %s"), {lastSlide});
     session.Ui.SetStatus(status);
-}
-
-std::string savingStatus(int number, int count, const std::string& fileName) {
-    char counters[32];
-    std::snprintf(counters, sizeof counters, "%.3d/%.3d", number, count);
-    std::string status = Translate("Saving file %.3d/%.3d (%s)");
-    const auto counterField = status.find("%.3d/%.3d");
-    if (counterField != std::string::npos) status.replace(counterField, 9, counters);
-    const auto nameField = status.find("%s");
-    if (nameField != std::string::npos) status.replace(nameField, 2, fileName);
-    return status;
 }
 
 // The user gave up the run after a failure that has been logged already.
@@ -182,7 +163,8 @@ void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
     const TPreferences& p = *session.Preferences;
     const std::string progress = ProgressText(position.Number, position.Count);
     session.Ui.SetProgress(position.Number - 1, position.Count, progress);
-    session.Ui.SetStatus(savingStatus(position.Number, position.Count, entry.Filename()));
+    session.Ui.SetStatus(FormatText(Translate("Saving file %.3d/%.3d (%s)"),
+                                    {ThreeDigits(position.Number), ThreeDigits(position.Count), entry.Filename()}));
     session.Ui.SetTitle(progress + " | " + title);
 
     entry.SetSaveToDirName(p.CreateDir ? p.DirectoryName : "");

@@ -10,6 +10,7 @@
 #include "app/UserInterface.h"
 #include "gallery/TemplateVariables.h"
 #include "gallery/TextEncoders.h"
+#include "i18n/FormatText.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "model/Thumb.h"
@@ -105,9 +106,7 @@ std::optional<std::string> readableText(const std::string& path) {
 }
 
 bool goOnWithoutTemplate(const std::string& path, UserInterface& ui) {
-    std::string text = Translate("%s not found.\r\nContinue anyway?");
-    if (const auto placeholder = text.find("%s"); placeholder != std::string::npos)
-        text.replace(placeholder, 2, path);
+    const std::string text = FormatText(Translate("%s not found.\r\nContinue anyway?"), {path});
     return ui.Ask(text, Translate("Failure"), DialogButtons::YesNo, DialogIcon::None, DialogAnswer::Yes) ==
            DialogAnswer::Yes;
 }

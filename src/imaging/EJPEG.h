@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "i18n/FormatText.h"
 #include "i18n/Translate.h"
 
 namespace kavel {
@@ -18,10 +19,7 @@ public:
 
 private:
     static std::string messageText(int messageCode) {
-        std::string text = Translate("JPEG error #%d");
-        const auto placeholder = text.find("%d");
-        if (placeholder != std::string::npos) text.replace(placeholder, 2, std::to_string(messageCode));
-        return text;
+        return FormatText(Translate("JPEG error #%d"), {std::to_string(messageCode)});
     }
 };
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/LogMessage.h"
+#include "app/LoggedQuestion.h"
 #include "app/ProgressText.h"
 #include "app/Session.h"
+#include "i18n/FormatText.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "prefs/StrToInt.h"
@@ -23,19 +25,6 @@ constexpr std::size_t kSkippedNamesLength = 80;
 
 // Puts the arguments, in order, in place of the "%s" and "%d" of a translated
 // text.
-std::string formatText(std::string text, std::initializer_list<std::string> arguments) {
-    std::size_t from = 0;
-    for (const std::string& argument : arguments) {
-        const std::size_t s = text.find("%s", from);
-        const std::size_t d = text.find("%d", from);
-        const std::size_t at = std::min(s, d);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return text;
-}
-
 std::string extensionOf(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
@@ -90,20 +79,11 @@ bool isExistingDirectory(const std::string& directory) {
     return !directory.empty() && std::filesystem::is_directory(directory, error);
 }
 
-// Offers the message to the log; only when no log took it is the question
-// asked. A logged question takes its default answer.
-DialogAnswer askUnlessLogged(UserInterface& ui, const std::string& message, int level, const std::string& question,
-                             const std::string& caption, DialogButtons buttons, DialogIcon icon,
-                             DialogAnswer defaultAnswer) {
-    if (LogMessage(message, level)) return defaultAnswer;
-    return ui.Ask(question, caption, buttons, icon, defaultAnswer);
-}
-
 bool confirmNewList(UserInterface& ui) {
     const std::string message = Translate(
         "You already have thumbnails in the list.\r\nGenerating a new list will discard any changes that you have "
         "made,\r\n\r\nDo you really want to generate a new list?");
-    return askUnlessLogged(ui, message, 2, message, Translate("Confirm generation"), DialogButtons::YesNo,
+    return AskUnlessLogged(ui, message, 2, message, Translate("Confirm generation"), DialogButtons::YesNo,
                            DialogIcon::Question, DialogAnswer::Yes) == DialogAnswer::Yes;
 }
 
@@ -165,7 +145,7 @@ NameList collectNames(Session& session, const std::string& directory) {
 
 void reportNothingFound(UserInterface& ui) {
     const std::string message = Translate("No matching files found for the specified extension.");
-    askUnlessLogged(ui, message, 1,
+    AskUnlessLogged(ui, message, 1,
                     message + "\r\n" +
                         Translate("Did you choose a prefix/suffix that occurs in the filenames? If so check the "
                                   "preferences."),
@@ -174,11 +154,11 @@ void reportNothingFound(UserInterface& ui) {
 
 // False when the answer ends the scan.
 bool confirmSkipped(UserInterface& ui, const std::string& skippedNames) {
-    const std::string message = formatText(
+    const std::string message = FormatText(
         Translate("Some files were skipped because they already seem to be thumbnail images (the prefix or suffix "
                   "matches the file name):\r\n %s..."),
         {skippedNames});
-    const DialogAnswer answer = askUnlessLogged(
+    const DialogAnswer answer = AskUnlessLogged(
         ui, message, 2,
         message + "\r\n\r\n" +
                         Translate("Do you want to change your preferences?\r\n\r\nPress [Yes] to change your "
@@ -190,8 +170,8 @@ bool confirmSkipped(UserInterface& ui, const std::string& skippedNames) {
 }
 
 void reportLoadFailure(Session& session, const std::string& name) {
-    const std::string message = formatText(Translate("File %s could not be loaded."), {name});
-    const DialogAnswer answer = askUnlessLogged(
+    const std::string message = FormatText(Translate("File %s could not be loaded."), {name});
+    const DialogAnswer answer = AskUnlessLogged(
         session.Ui, message, 1,
         message + "\r\n\r\n" + Translate("Do you want to abort processing the current directory?"),
         Translate("Error adding file"), DialogButtons::YesNo, DialogIcon::Warning, DialogAnswer::No);
@@ -209,7 +189,7 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
         const std::string progress = ProgressText(position, count);
         ui.SetProgress(position, count, progress);
         ui.SetTitle(progress + " | " + title);
-        ui.SetStatus(formatText(Translate("Processing file %s (%d von %d)"),
+        ui.SetStatus(FormatText(Translate("Processing file %s (%d von %d)"),
                                 {name, std::to_string(position + 1), std::to_string(count)}));
         ui.ProcessEvents();
 
@@ -240,7 +220,7 @@ public:
         preferences.ThumbFixSize = thumbFixSize_;
         preferences.ImgFixSize = imgFixSize_;
         session_.Ui.SetBusy(false);
-        std::string status = formatText(Translate("Files processed: %d"), {std::to_string(session_.List.Count())});
+        std::string status = FormatText(Translate("Files processed: %d"), {std::to_string(session_.List.Count())});
         if (session_.Process.AbortRequested) status += Translate(" (ABORTED)");
         session_.Ui.SetStatus(status);
         session_.Process.AbortRequested = false;
