@@ -4,6 +4,8 @@
 
 #include <turbojpeg.h>
 
+#include "support/JpegFixture.h"
+
 namespace kavel::test {
 
 namespace {
@@ -54,19 +56,7 @@ std::string BodyAfter(const std::string& jpeg, std::size_t segmentsToSkip) {
     return jpeg.substr(p);
 }
 
-std::string EncodeJpeg(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
-    tjhandle handle = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int status = tjCompress2(handle, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0);
-    tjDestroy(handle);
-    if (status != 0) throw std::runtime_error("test image could not be encoded");
-    std::string jpeg(reinterpret_cast<const char*>(out), size);
-    tjFree(out);
-    return jpeg;
-}
+std::string EncodeJpeg(int width, int height) { return encodeJpeg(photoLike(width, height)); }
 
 PixelSize DecodeJpeg(const std::string& jpeg) {
     tjhandle handle = tjInitDecompress();
