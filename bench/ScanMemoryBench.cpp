@@ -25,7 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/ConsoleUserInterface.h"
-#include "app/Session.h"
+#include "model/Session.h"
 #include "imaging/JPEGImage.h"
 #include "model/DirectoryScan.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Session.h"
+#include "model/Session.h"
 #include "model/DirectoryScan.h"
 
 namespace kavel {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/LogFileStream.h"
-#include "app/LogMessage.h"
+#include "base/LogFileStream.h"
+#include "base/LogMessage.h"
 #include "prefs/StrToInt.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"

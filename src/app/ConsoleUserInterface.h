@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace kavel {
 

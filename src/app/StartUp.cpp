@@ -3,7 +3,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/EGetoptException.h"
 #include "app/Getopt.h"
-#include "app/LogMessage.h"
+#include "base/LogMessage.h"
 #include "prefs/EConvertError.h"
 #include "prefs/Preferences.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "model/Session.h"
 
 namespace kavel {
 

@@ -7,9 +7,9 @@
 #include "app/BatchRun.h"
 #include "app/CommandLineOptions.h"
 #include "app/ConsoleUserInterface.h"
-#include "app/LogMessage.h"
-#include "app/ProgramDirectory.h"
-#include "app/Session.h"
+#include "base/LogMessage.h"
+#include "base/ProgramDirectory.h"
+#include "model/Session.h"
 #include "app/StartUp.h"
 #include "gallery/SaveRun.h"
 

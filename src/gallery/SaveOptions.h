@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/WorkingSettings.h"
+#include "base/WorkingSettings.h"
 #include "prefs/Preferences.h"
 
 namespace kavel {

@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/LogMessage.h"
-#include "app/LoggedQuestion.h"
-#include "app/ProgressText.h"
-#include "app/Session.h"
-#include "app/TextFile.h"
+#include "base/LogMessage.h"
+#include "base/LoggedQuestion.h"
+#include "base/ProgressText.h"
+#include "model/Session.h"
+#include "base/TextFile.h"
 #include "gallery/IndexPage.h"
 #include "gallery/SlidePages.h"
 #include "gallery/TextEncoders.h"

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/TextFile.h"
-#include "app/UserInterface.h"
+#include "base/TextFile.h"
+#include "base/UserInterface.h"
 #include "gallery/TemplateVariables.h"
 #include "gallery/TextEncoders.h"
 #include "i18n/FormatText.h"

@@ -19,7 +19,7 @@
 // jpeglib.h must come first.
 #include <jerror.h>
 
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "imaging/EJPEG.h"
 
 namespace kavel {

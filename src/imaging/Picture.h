@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Colour.h"
+
 namespace kavel {
 
 struct Rect {
@@ -14,10 +16,6 @@ struct Rect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
 };
-
-// Red in the lowest byte, green in the next, blue in the third: the form colour
-// values take in the preferences.
-using Colour = std::uint32_t;
 
 // A 24-bit RGB picture stored top-down, three bytes per pixel (red, green, blue),
 // rows packed without padding so a row is width * 3 bytes.

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "i18n/TextCase.h"
 #include "i18n/VersionText.h"
 #include "imaging/ExternalProgramme.h"

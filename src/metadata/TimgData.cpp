@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "imaging/JPEGImage.h"
 #include "metadata/AsciiText.h"
 #include "metadata/DateTimeFields.h"

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/LogMessage.h"
-#include "app/LoggedQuestion.h"
-#include "app/ProgressText.h"
-#include "app/Session.h"
+#include "base/LogMessage.h"
+#include "base/LoggedQuestion.h"
+#include "base/ProgressText.h"
+#include "model/Session.h"
 #include "i18n/FormatText.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"

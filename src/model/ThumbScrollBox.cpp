@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/UserInterface.h"
+#include "base/UserInterface.h"
 #include "i18n/Translate.h"
 #include "prefs/Preferences.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AtomicFile.h"
-#include "app/TextFile.h"
+#include "base/AtomicFile.h"
+#include "base/TextFile.h"
 #include "i18n/TextCase.h"
 #include "prefs/StrToInt.h"
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "app/ProgramDirectory.h"
+#include "base/ProgramDirectory.h"
 #include "i18n/Translate.h"
 #include "prefs/CommaText.h"
 #include "prefs/EConvertError.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/Picture.h"
+#include "base/Colour.h"
 #include "prefs/IniFile.h"
 
 namespace kavel {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Session.h"
+#include "model/Session.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"

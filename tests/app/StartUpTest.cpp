@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LogMessage.h"
+#include "base/LogMessage.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LogMessage.h"
-#include "app/Session.h"
+#include "base/LogMessage.h"
+#include "model/Session.h"
 #include "i18n/VersionText.h"
 #include "imaging/JPEGImage.h"
 #include "metadata/TimgData.h"

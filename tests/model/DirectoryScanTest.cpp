@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LogMessage.h"
-#include "app/Session.h"
+#include "base/LogMessage.h"
+#include "model/Session.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"

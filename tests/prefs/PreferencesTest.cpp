@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/ProgramDirectory.h"
+#include "base/ProgramDirectory.h"
 #include "prefs/CommaText.h"
 #include "prefs/EConvertError.h"
 #include "support/TempDir.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/LogFileStream.h"
-#include "app/LogMessage.h"
+#include "base/LogFileStream.h"
+#include "base/LogMessage.h"
 
 namespace kavel::test {
 

@@ -1,4 +1,4 @@
-#include "app/LogFileStream.h"
+#include "base/LogFileStream.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LogMessage.h"
+#include "base/LogMessage.h"
 #include "support/TempDir.h"
 
 namespace kavel {

@@ -1,4 +1,4 @@
-#include "app/ProgressText.h"
+#include "base/ProgressText.h"
 
 namespace kavel {
 

@@ -1,4 +1,4 @@
-#include "app/LogFileStream.h"
+#include "base/LogFileStream.h"
 
 #include <cerrno>
 #include <ctime>

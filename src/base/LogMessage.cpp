@@ -1,4 +1,4 @@
-#include "app/LogMessage.h"
+#include "base/LogMessage.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "imaging/Picture.h"
+#include "base/Colour.h"
 
 namespace kavel {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/UserInterface.h"
-#include "app/WindowFlags.h"
-#include "app/WorkingSettings.h"
+#include "base/UserInterface.h"
+#include "base/WindowFlags.h"
+#include "base/WorkingSettings.h"
 #include "model/ThumbScrollBox.h"
 #include "prefs/Preferences.h"
 

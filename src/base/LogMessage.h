@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/LogFileStream.h"
+#include "base/LogFileStream.h"
 
 namespace kavel {
 

@@ -1,6 +1,6 @@
-#include "app/LoggedQuestion.h"
+#include "base/LoggedQuestion.h"
 
-#include "app/LogMessage.h"
+#include "base/LogMessage.h"
 
 namespace kavel {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace kavel {
 
