@@ -1,5 +1,7 @@
-// Writes the seed corpus of the ReadMetadata fuzz target: files with the
-// segment layouts and Exif blocks the tests build, sound and damaged.
+// Writes the seed corpus of every fuzz target, one directory each: files with
+// the segment layouts and Exif blocks the tests build, sound and damaged;
+// pictures of every kind the decoder takes; preferences files, comma texts,
+// command lines and templates like those users write.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
+#include "support/JpegFixture.h"
 #include "support/TempDir.h"
 #include "support/TiffBuilder.h"
 
@@ -34,7 +37,9 @@ std::string sizedExif(bool bigEndian) {
     return ExifPayload(tiff.Build());
 }
 
-std::vector<std::pair<std::string, std::string>> seeds() {
+using Seeds = std::vector<std::pair<std::string, std::string>>;
+
+Seeds metadataSeeds() {
     const std::string body = EncodeJpeg(16, 16);
     CameraExifOptions motorola;
     motorola.bigEndian = true;
@@ -64,15 +69,95 @@ std::vector<std::pair<std::string, std::string>> seeds() {
     };
 }
 
+Seeds pictureSeeds() {
+    JpegOptions progressive;
+    progressive.progressive = true;
+    JpegOptions subsampled;
+    subsampled.sampling = {{2, 2}, {1, 1}, {1, 1}};
+    JpegOptions ycck;
+    ycck.ycck = true;
+    const std::string baseline = encodeJpeg(photoLike(37, 21));
+    return {
+        {"baseline.jpg", baseline},
+        {"progressive.jpg", encodeJpeg(photoLike(33, 17), progressive)},
+        {"subsampled.jpg", encodeJpeg(photoLike(40, 24), subsampled)},
+        {"grey.jpg", encodeJpeg(photoLike(16, 9, 1))},
+        {"cmyk.jpg", encodeJpeg(photoLike(12, 12, 4))},
+        {"ycck.jpg", encodeJpeg(photoLike(12, 12, 4), ycck)},
+        {"cut-short.jpg", baseline.substr(0, baseline.size() / 2)},
+    };
+}
+
+Seeds preferencesSeeds() {
+    return {
+        {"general.ini",
+         "[GENERAL]\r\nLanguage=de\r\nLowerCaseSaving=0\r\nOriginalQuality=85\r\nThumbsQuality=$5A\r\n"
+         "ThumbConstrWidth=0x96\r\nThumbFixSizeColour=#FF8000\r\nProfile=gallery\r\n\r\n"
+         "[profile_gallery]\r\nIndexFileName=index.htm\r\nHeader=\"<html>\",\"<body class=\"\"x\"\">\"\r\n"
+         "Suffix=\r\nUseSuffix=1\r\n\r\n[profile_default]\r\nImage=<img src=\"$$TH_URLNAME$$\">\r\n"},
+        {"cr-only.ini", "[GENERAL]\rLanguage=en\r[profile_x]\rHeader=a,b\r"},
+        {"repeated.ini", "; comment\n[general]\nIgnoreInactive=1\n[GENERAL]\nIgnoreInactive=0\nKey =1\n"},
+    };
+}
+
+Seeds commaTextSeeds() {
+    return {
+        {"plain", "<html>,<body>"},
+        {"quoted", "\"<a href=\"\"x\"\">\",\"two words\", \"\",end,"},
+        {"unclosed", "one \"open quote, and more"},
+        {"empty", "\"\""},
+    };
+}
+
+std::string commandLine(const std::vector<std::string>& arguments) {
+    std::string bytes;
+    for (const std::string& argument : arguments) {
+        if (!bytes.empty()) bytes += '\0';
+        bytes += argument;
+    }
+    return bytes;
+}
+
+Seeds commandLineSeeds() {
+    return {
+        {"batch", commandLine({"--logfile", "run.log", "--loglevel", "4", "-q", "--slideshow", "photos"})},
+        {"limits", commandLine({"-o", "out", "-h", "120", "--orig-max-width=640", "--thumb-max-width", "x", "-qx"})},
+        {"ini", commandLine({"--ini-file", "other.ini", "--jpeg-quality", "70", "--save-preferences"})},
+        {"errors", commandLine({"--no-such-option", "-z", "--logfile"})},
+        {"help", commandLine({"--help"})},
+    };
+}
+
+Seeds templateSeeds() {
+    const std::string comment = std::string("A <b>comment</b> & \"quotes\"") + '\0';
+    return {
+        {"index", '\0' + comment + "<a href=\"$$URLSLIDENAME$$\"><img src=\"$$TH_URLNAME$$\" "
+                                   "width=\"$$TH_WIDTH$$\"></a> $$IMGNUMBER_LZ$$/$$IMGCOUNT$$ $$COMMENT$$"},
+        {"slide", '\1' + comment + "<html>\r\n  <!-- KAVEL_IMG -->\r\n<!--kavel_prev x-->\n"
+                                   "<!-- KAVEL_NEXT -->\n<!-- KAVEL_FIRST --><!-- KAVEL_LAST -->\n"
+                                   "$$NEXT_NAME$$ $$PREV_URLNAME$$ $$COMMENT_KEEPHTML$$ $$FOLDERNAME$$"},
+        {"unclosed", '\3' + comment + "$$FIRST_NAME$$ $$ $$$$NAME $$LAST_"},
+    };
+}
+
+void writeSeeds(const std::filesystem::path& directory, const Seeds& seeds) {
+    std::filesystem::create_directories(directory);
+    for (const auto& [name, bytes] : seeds) writeFile((directory / name).string(), bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " <seed directory>\n";
+        std::cerr << "usage: " << argv[0] << " <corpus directory>\n";
         return 2;
     }
-    const std::filesystem::path directory = argv[1];
-    std::filesystem::create_directories(directory);
-    for (const auto& [name, bytes] : seeds()) writeFile((directory / name).string(), bytes);
+    const std::filesystem::path root = argv[1];
+    writeSeeds(root / "read_metadata", metadataSeeds());
+    writeSeeds(root / "jpeg_load", pictureSeeds());
+    writeSeeds(root / "preferences", preferencesSeeds());
+    writeSeeds(root / "comma_text", commaTextSeeds());
+    writeSeeds(root / "command_line", commandLineSeeds());
+    writeSeeds(root / "template", templateSeeds());
     return 0;
 }
