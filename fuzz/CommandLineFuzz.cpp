@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -40,20 +41,37 @@ bool staysInScratch(const std::vector<std::string>& arguments) {
 }
 
 // The default preferences location is the scratch directory too.
-bool enterScratch() {
-    const std::string& directory = kavel::fuzz::ScratchDirectory();
+bool useScratchAsHome() {
     for (const char* variable : {"APPDATA", "USERPROFILE", "WINDIR"}) unsetenv(variable);
-    setenv("HOME", directory.c_str(), 1);
-    return chdir(directory.c_str()) == 0;
+    return setenv("HOME", kavel::fuzz::ScratchDirectory().c_str(), 1) == 0;
 }
+
+// Relative names are read in the scratch directory while the object lives;
+// the fuzzer's own relative paths are read outside it.
+class InScratchDirectory {
+public:
+    InScratchDirectory() : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (previous_ < 0 || chdir(kavel::fuzz::ScratchDirectory().c_str()) != 0) std::abort();
+    }
+    ~InScratchDirectory() {
+        if (fchdir(previous_) != 0) std::abort();
+        close(previous_);
+    }
+    InScratchDirectory(const InScratchDirectory&) = delete;
+    InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+private:
+    int previous_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool entered = enterScratch();
-    if (!entered) std::abort();
+    static const bool homeSet = useScratchAsHome();
+    if (!homeSet) std::abort();
     const std::vector<std::string> arguments = argumentsOf({reinterpret_cast<const char*>(data), size});
     if (!staysInScratch(arguments)) return 0;
+    const InScratchDirectory scratch;
     kavel::test::RecordingUserInterface ui;
     kavel::Session session(ui, std::make_unique<kavel::TPreferences>("Kavel.ini", [](const std::string&) {}));
     kavel::StartUp(session, arguments);
