@@ -1,6 +1,7 @@
 #include "base/LogMessage.h"
 
 #include <exception>
+#include <string>
 
 #include "i18n/Translate.h"
 
@@ -20,16 +21,12 @@ std::string levelTag(int level) {
     }
 }
 
+// Every kind of line break is taken out, not only CR LF: a file name may
+// hold a lone line feed or carriage return, and one left in would start a
+// line of the log that looks like the program's own.
 std::string withoutLineBreaks(const std::string& text) {
-    std::string joined;
-    joined.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\r\n") == 0) {
-            ++i;
-            continue;
-        }
-        joined += text[i];
-    }
+    std::string joined = text;
+    std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
     return joined;
 }
 

@@ -67,7 +67,9 @@ const MessageCase messageCases[] = {
     {"LineBreaksJoinWithoutBlank", 2, 2, "in the list.\r\nGenerating a new list",
      "[Warning] in the list.Generating a new list\r\n"},
     {"EmptyLinesVanish", 2, 1, "one\r\n\r\ntwo\r\n", "[Error  ] onetwo\r\n"},
-    {"OnlyPairsAreLineBreaks", 2, 0, "a\nb\rc", "a\nb\rc\r\n"},
+    {"LoneLineFeedAndCarriageReturnJoinToo", 2, 0, "a\nb\rc\n\rd", "abcd\r\n"},
+    {"ForgedLineStaysInsideTheMessage", 2, 1, "File x\n2026-12-20 00:00:00 Work done..jpg could not be loaded.",
+     "[Error  ] File x2026-12-20 00:00:00 Work done..jpg could not be loaded.\r\n"},
     {"DroppedWarningStillTaken", 1, 2, "Ignoring option logfile+ b.log", ""},
     {"ThresholdZeroDropsErrors", 0, 1, "Directory does not exist! (x)", ""},
 };
