@@ -9,6 +9,7 @@
 #include "base/LogMessage.h"
 #include "base/LoggedQuestion.h"
 #include "base/ProgressText.h"
+#include "base/SameDirectory.h"
 #include "model/Session.h"
 #include "base/TextFile.h"
 #include "gallery/IndexPage.h"
@@ -67,12 +68,15 @@ bool confirmCopyingWithoutConstraints(Session& session) {
                          DialogAnswer::Yes) == DialogAnswer::Yes;
 }
 
-// Without an output directory, scaled originals replace the photos
-// themselves. A logged run refuses that unless --no-create-output-dir allowed
-// it; otherwise the user is asked.
-bool confirmOverwritingOriginals(Session& session) {
+// Scaled originals replace the photos themselves when there is no output
+// directory, and also when the output directory is the image directory under
+// another spelling ("-o .", an absolute path, a link to the folder). A logged
+// run refuses that unless --no-create-output-dir allowed it; otherwise the
+// user is asked.
+bool confirmOverwritingOriginals(Session& session, const std::string& outputDirectory) {
     const TPreferences& p = *session.Preferences;
-    if (p.CreateDir || (session.List.MaxOrigWidth() <= 0 && session.List.MaxOrigHeight() <= 0)) return true;
+    if (session.List.MaxOrigWidth() <= 0 && session.List.MaxOrigHeight() <= 0) return true;
+    if (p.CreateDir && !SameDirectory(outputDirectory, withTrailingSlash(session.Settings.Directory))) return true;
     if (ActiveLog()) {
         if (session.Flags.NoCreateOutputDir) return true;
         const std::string message =
@@ -235,7 +239,7 @@ bool ActionSaveExecute(Session& session) {
     if (!htmlOnly && !confirmCopyingWithoutConstraints(session)) return false;
     std::string outputDirectory = OutputDirectory(session);
     if (!emptyRun) LogMessage(Translate("Saving Thumbnails and/or original images to") + " " + outputDirectory, 0);
-    if (!htmlOnly && !confirmOverwritingOriginals(session)) return false;
+    if (!htmlOnly && !confirmOverwritingOriginals(session, outputDirectory)) return false;
     createOutputDirectory(session, outputDirectory);
 
     TPreferences& p = *session.Preferences;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/SameDirectory.h"
 #include "i18n/TextCase.h"
 #include "i18n/VersionText.h"
 #include "imaging/ExternalProgramme.h"
@@ -162,12 +162,7 @@ std::string sourcePath(const TThumb& entry) { return entry.DirName() + entry.Fil
 
 // No output directory is in use when the entry writes into its own
 // directory, whichever way that directory is spelt.
-bool writesInPlace(const TThumb& entry) {
-    const std::string target = entry.SaveToDirName();
-    if (target == entry.DirName()) return true;
-    std::error_code error;
-    return std::filesystem::equivalent(target, entry.DirName(), error);
-}
+bool writesInPlace(const TThumb& entry) { return SameDirectory(entry.SaveToDirName(), entry.DirName()); }
 
 std::int32_t runResampleCommand(const TPreferences& preferences, const std::string& path, int width, int height) {
     return RunAndWait(ExpandProgramPath(preferences.ResampleCommand),

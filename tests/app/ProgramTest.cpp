@@ -147,6 +147,19 @@ TEST_F(ProgramTest, LoggedBatchRunRefusesToOverwriteOriginalsAndFails) {
     EXPECT_FALSE(std::filesystem::exists(photos.file("a_th.jpg")));
 }
 
+TEST_F(ProgramTest, LoggedBatchRunIntoTheImageDirectoryBySomeOtherNameRefusesAndFails) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"), 1000, 750);
+    const std::string before = readFile(photos.file("a.jpg"));
+    const std::string log = home.file("run.log");
+    const std::string sameFolder = "../" + photos.path().filename().string();
+    EXPECT_EQ(run("--logfile '" + log + "' -o '" + sameFolder + "' -q '" + photos.path().string() + "'"), 1);
+    EXPECT_EQ(untimedLines(readFile(log)).back(),
+              "[Error  ] I will not overwrite original files unless you specify the --no-create-output-dir option!");
+    EXPECT_EQ(readFile(photos.file("a.jpg")), before);
+    EXPECT_FALSE(std::filesystem::exists(photos.file("a_th.jpg")));
+}
+
 TEST_F(ProgramTest, BatchRunThatCannotWriteFailsAndSaysWhy) {
     const TempDir photos;
     test::writePhoto(photos.file("a.jpg"));

@@ -239,6 +239,93 @@ TEST_F(SaveRunTest, UnloggedRunAsksBeforeOverwritingOriginals) {
     EXPECT_EQ(sizeOf(photo("a.jpg")), std::make_pair(200, 150));
 }
 
+// Spellings of an output directory that is the image directory itself.
+struct SameFolderCase {
+    const char* name;
+    // The output directory given the image directory and its folder name.
+    std::string (*directoryName)(const std::string& imageDirectory, const std::string& folderName);
+    // A link of this name in the image directory points at "." first.
+    const char* linkToItself;
+};
+
+void PrintTo(const SameFolderCase& c, std::ostream* out) { *out << c.name; }
+
+const SameFolderCase sameFolderCases[] = {
+    {"Dot", [](const std::string&, const std::string&) { return std::string("."); }, nullptr},
+    {"DotSlash", [](const std::string&, const std::string&) { return std::string("./"); }, nullptr},
+    {"UpAndBackIn", [](const std::string&, const std::string& folder) { return "../" + folder; }, nullptr},
+    {"Absolute", [](const std::string& directory, const std::string&) { return directory; }, nullptr},
+    {"AbsoluteWithDot", [](const std::string& directory, const std::string&) { return directory + "/./"; },
+     nullptr},
+    {"LinkToItself", [](const std::string&, const std::string&) { return std::string("gallery"); }, "gallery"},
+};
+
+class SameFolderOutput : public SaveRunTest, public testing::WithParamInterface<SameFolderCase> {
+protected:
+    // Two photographs scanned, the output directory spelt as the case says,
+    // originals limited to 200 pixels: the run would shrink the photos.
+    void prepare() {
+        const SameFolderCase& c = GetParam();
+        scan({"a.jpg", "b.jpg"});
+        if (c.linkToItself) fs::create_directory_symlink(".", photo(c.linkToItself));
+        prefs().DirectoryName = c.directoryName(photos.path().string(), photos.path().filename().string());
+        session.Settings.OrigWidth = {true, "200"};
+        before = {readFile(photo("a.jpg")), readFile(photo("b.jpg"))};
+    }
+
+    void expectPhotosUntouched() {
+        EXPECT_EQ(readFile(photo("a.jpg")), before[0]);
+        EXPECT_EQ(readFile(photo("b.jpg")), before[1]);
+        EXPECT_FALSE(fs::exists(photo("a_th.jpg")));
+        EXPECT_FALSE(fs::exists(photo("index.html")));
+    }
+
+    std::vector<std::string> before;
+};
+
+TEST_P(SameFolderOutput, LoggedRunRefusesToOverwriteThePhotos) {
+    prepare();
+    openLog();
+    EXPECT_THROW(ActionSaveExecute(session), std::runtime_error);
+    EXPECT_TRUE(session.Flags.RunAborted);
+    expectPhotosUntouched();
+    EXPECT_EQ(logLines().back(), std::string("[Error  ] ") + kOverwriteRefusal);
+}
+
+TEST_P(SameFolderOutput, UnloggedRunAsksFirst) {
+    prepare();
+    ui.Answers = {DialogAnswer::No};
+    EXPECT_FALSE(ActionSaveExecute(session));
+    ASSERT_EQ(ui.Questions.size(), 1u);
+    EXPECT_EQ(ui.Questions[0].Caption, "Caution");
+    expectPhotosUntouched();
+}
+
+TEST_P(SameFolderOutput, NoCreateOutputDirRewritesThePhotosInPlaceUnderTheirOwnNames) {
+    prepare();
+    prefs().LowerCaseSaving = true;
+    session.Flags.NoCreateOutputDir = true;
+    openLog();
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(sizeOf(photo("a.jpg")), std::make_pair(200, 150));
+    EXPECT_EQ(sizeOf(photo("b.jpg")), std::make_pair(200, 150));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SameFolderOutput, testing::ValuesIn(sameFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveRunTest, AnOutputDirectoryBesideThePhotosNeedsNoQuestion) {
+    scan({"a.jpg"});
+    fs::create_directory(photos.file("web"));
+    fs::create_directory_symlink("web", photo("gallery"));  // a link elsewhere is a real output directory
+    session.Settings.OrigWidth = {true, "200"};
+    const std::string before = readFile(photo("a.jpg"));
+    openLog();
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(readFile(photo("a.jpg")), before);
+    EXPECT_EQ(sizeOf(photos.file("web/a.jpg")), std::make_pair(200, 150));
+}
+
 TEST_F(SaveRunTest, OnlyOriginalsWithoutConstraintsAsksAndWritesNoIndex) {
     session.Settings.MenuOnlyOriginals = true;
     session.Settings.OrigWidth.Enabled = false;
