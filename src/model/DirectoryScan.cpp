@@ -13,6 +13,7 @@
 #include "base/ProgressText.h"
 #include "model/Session.h"
 #include "i18n/FormatText.h"
+#include "i18n/NameCollation.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "prefs/StrToInt.h"
@@ -50,11 +51,14 @@ std::size_t characterCount(const std::string& text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// Case-insensitive name order. Names that differ in letter case only are
-// different files here, so both stay, in byte order.
-bool nameOrder(const std::string& a, const std::string& b) {
-    const int byCase = CompareTextIgnoringCase(a, b);
-    return byCase != 0 ? byCase < 0 : a < b;
+// Case-insensitive name order in the user's locale. Names that differ in
+// letter case only are different files here, so both stay, in byte order.
+void sortByName(std::vector<std::string>& names) {
+    const NameCollation collation;
+    std::sort(names.begin(), names.end(), [&collation](const std::string& a, const std::string& b) {
+        const int byName = collation.Compare(a, b);
+        return byName != 0 ? byName < 0 : a < b;
+    });
 }
 
 struct Listing {
@@ -70,7 +74,7 @@ Listing listDirectory(const std::string& directory) {
         listing.AnyEntry = true;
         if (isImageFile(*it)) listing.ImageFiles.push_back(it->path().filename().string());
     }
-    std::sort(listing.ImageFiles.begin(), listing.ImageFiles.end(), nameOrder);
+    sortByName(listing.ImageFiles);
     return listing;
 }
 

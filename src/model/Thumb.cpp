@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -11,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "i18n/TextCase.h"
+#include "i18n/NameCollation.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
@@ -72,9 +73,9 @@ bool isBlank(const std::string& text) {
 
 int sign(double difference) { return (difference > 0) - (difference < 0); }
 
-int compareKey(SortKey key, const TThumb& a, const TThumb& b) {
+int compareKey(SortKey key, const NameCollation& collation, const TThumb& a, const TThumb& b) {
     switch (key) {
-        case SortKey::Name: return CompareTextIgnoringCase(a.Filename(), b.Filename());
+        case SortKey::Name: return collation.Compare(a.Filename(), b.Filename());
         case SortKey::Size: return (a.Size > b.Size) - (a.Size < b.Size);
         case SortKey::ShotDate: return sign(a.ShotDate() - b.ShotDate());
         case SortKey::FileTimestamp: return sign(a.FileTimestamp - b.FileTimestamp);
@@ -271,9 +272,11 @@ void TThumb::notifyChange() {
 }
 
 ThumbComparison SortComparison(SortKey key, SortDirection direction) {
+    // Taken from the environment once per comparison, not once per pair.
+    const auto collation = std::make_shared<const NameCollation>();
     if (direction == SortDirection::Descending)
-        return [key](const TThumb& a, const TThumb& b) { return compareKey(key, b, a); };
-    return [key](const TThumb& a, const TThumb& b) { return compareKey(key, a, b); };
+        return [key, collation](const TThumb& a, const TThumb& b) { return compareKey(key, *collation, b, a); };
+    return [key, collation](const TThumb& a, const TThumb& b) { return compareKey(key, *collation, a, b); };
 }
 
 }  // namespace kavel

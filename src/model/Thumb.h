@@ -169,9 +169,10 @@ enum class SortDirection { Ascending, Descending };
 // the second.
 using ThumbComparison = std::function<int(const TThumb&, const TThumb&)>;
 
-// Name: case-insensitive, UTF-8 aware. Size: kilobytes. The dates: sign of the
-// difference, so entries without a shot date (-1) come first. Descending swaps
-// the two entries.
+// Name: case-insensitive in the collation of the user's locale
+// (NameCollation), taken when the comparison is made. Size: kilobytes. The
+// dates: sign of the difference, so entries without a shot date (-1) come
+// first. Descending swaps the two entries.
 ThumbComparison SortComparison(SortKey key, SortDirection direction);
 
 }  // namespace kavel

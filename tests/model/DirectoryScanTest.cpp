@@ -11,6 +11,7 @@
 
 #include "base/LogMessage.h"
 #include "model/Session.h"
+#include "support/LocaleEnvironment.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -396,6 +397,37 @@ TEST_F(GenerateTest, NamesDifferingInCaseOnlyAreBothListed) {
     Generate(session);
     EXPECT_EQ(entryNames(), (std::vector<std::string>{"apfel.jpg", "Beach.jpg", "beach.jpg", "Zebra.jpg"}));
 }
+
+// Name order follows the user's locale, in the scan and in a sort by name.
+struct LocaleOrderCase {
+    const char* locale;
+    std::vector<std::string> order;
+};
+
+void PrintTo(const LocaleOrderCase& c, std::ostream* out) { *out << c.locale; }
+
+class LocaleOrderTest : public GenerateTest, public testing::WithParamInterface<LocaleOrderCase> {};
+
+TEST_P(LocaleOrderTest, ScanAndSortByNameFollowTheUsersLocale) {
+    const LocaleOrderCase& c = GetParam();
+    if (!test::LocaleAvailable(c.locale)) GTEST_SKIP() << c.locale << " is not generated here (scripts/setup makes it)";
+    for (const char* name : {"zoe.jpg", "Émile.jpg", "eva.jpg", "Zeta.jpg"}) photo(name);
+    const test::UserLocale locale(c.locale);
+    openLog(2);
+    EXPECT_EQ(Generate(session), GenerateOutcome::Scanned);
+    EXPECT_EQ(entryNames(), c.order);
+
+    session.List.Sort(SortComparison(SortKey::Name, SortDirection::Descending));
+    EXPECT_EQ(entryNames(), std::vector<std::string>(c.order.rbegin(), c.order.rend()));
+    session.List.Sort(SortComparison(SortKey::Name, SortDirection::Ascending));
+    EXPECT_EQ(entryNames(), c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleOrderTest,
+    testing::Values(LocaleOrderCase{"C", {"eva.jpg", "Zeta.jpg", "zoe.jpg", "Émile.jpg"}},
+                    LocaleOrderCase{"de_DE.UTF-8", {"Émile.jpg", "eva.jpg", "Zeta.jpg", "zoe.jpg"}}),
+    [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
 
 }  // namespace
 }  // namespace kavel
