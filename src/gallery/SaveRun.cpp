@@ -17,6 +17,7 @@
 #include "gallery/TextEncoders.h"
 #include "i18n/FormatText.h"
 #include "i18n/Translate.h"
+#include "imaging/ErrorReason.h"
 #include "imaging/Writer.h"
 #include "prefs/EConvertError.h"
 #include "prefs/StrToInt.h"
@@ -99,6 +100,27 @@ void createOutputDirectory(const Session& session, const std::string& directory)
     std::filesystem::create_directories(directory, ignored);
 }
 
+// The run ends without a further message: the user chose it, or has just
+// been shown why.
+struct RunAbandoned {};
+
+// A step of the run failed; Message names the step and the file, then gives
+// the reason.
+struct StepFailed {
+    std::string Message;
+};
+
+// Runs one step of the run; a failure becomes a StepFailed whose message is
+// the step's text with the file name and the reason filled in.
+template <class Step>
+void runStep(const char* stepText, const std::string& fileName, Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        throw StepFailed{FormatText(Translate(stepText), {fileName, ErrorReason(error)})};
+    }
+}
+
 // Fixed-size thumbnails need thumbnails made with the limits in force now.
 // Declining to go on without them ends the run as an error.
 void checkFixedSizeThumbnails(Session& session) {
@@ -115,8 +137,10 @@ void checkFixedSizeThumbnails(Session& session) {
                   "you have to regenerate them with the current size constraints.\r\n\r\nContinue anyway (Thumbs "
                   "won't be fixed size)?"),
         Translate("Notice"), DialogButtons::YesNo, DialogIcon::Warning, DialogAnswer::Yes);
-    if (answer != DialogAnswer::Yes)
-        throw std::runtime_error(Translate("Thumbnails were not generated using the same size constraints."));
+    if (answer != DialogAnswer::Yes) {
+        LogMessage(Translate("Thumbnails were not generated using the same size constraints."), 1);
+        throw RunAbandoned{};
+    }
     p.ThumbFixSizeActive = false;
 }
 
@@ -130,8 +154,17 @@ void writeIndexPage(Session& session, const std::string& outputDirectory) {
     const TPreferences& p = *session.Preferences;
     if (!p.CreateIndex || session.Settings.MenuOnlyOriginals) return;
     checkIndexFileName(p.IndexFileName);
-    if (const auto lines = BuildIndexPage(session.List, p, session.Flags.CreateEmpty))
-        WriteLinesFile(outputDirectory + p.IndexFileName, *lines);
+    const std::string path = outputDirectory + p.IndexFileName;
+    runStep("Could not write the index page %s: %s", path, [&] {
+        if (const auto lines = BuildIndexPage(session.List, p, session.Flags.CreateEmpty))
+            WriteLinesFile(path, *lines);
+    });
+}
+
+// A failure that ends the run goes to the log; only when no log takes it is
+// it shown, so that an unattended run never waits on an error box.
+void reportFailure(Session& session, const std::string& message) {
+    if (!LogMessage(message, 1)) session.Ui.ShowError(message);
 }
 
 void reportWorkDone(Session& session) {
@@ -144,18 +177,16 @@ void reportWorkDone(Session& session) {
     session.Ui.SetStatus(status);
 }
 
-// The user gave up the run after a failure that has been logged already.
-struct RunAbandoned {};
-
 // A failed original asks whether to give up the whole run; the failure is
 // logged, so an unattended run shows which photo it could not write.
 void writeOriginalOrAsk(Session& session, TThumb& entry) {
     try {
-        WriteOriginal(entry, *session.Preferences);
-    } catch (const std::exception& error) {
-        LogMessage(error.what(), 1);
+        runStep("Could not write the original of %s: %s", entry.Filename(),
+                [&] { WriteOriginal(entry, *session.Preferences); });
+    } catch (const StepFailed& failure) {
+        LogMessage(failure.Message, 1);
         const DialogAnswer answer =
-            session.Ui.Ask(std::string(error.what()) + "\r\n\r\n" +
+            session.Ui.Ask(failure.Message + "\r\n\r\n" +
                                Translate("Do you want to abort processing the current directory?"),
                            Translate("Failure"), DialogButtons::YesNo, DialogIcon::None, DialogAnswer::No);
         if (answer == DialogAnswer::Yes) throw RunAbandoned{};
@@ -175,10 +206,13 @@ void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
     session.List.NotifySaved(entry);
     LogMessage(Translate("Processing") + " " + entry.Filename(), 4);
 
-    if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly) WriteThumbnail(entry, p);
+    if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly)
+        runStep("Could not write the thumbnail of %s: %s", entry.Filename(), [&] { WriteThumbnail(entry, p); });
     if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly) writeOriginalOrAsk(session, entry);
     session.Ui.ProcessEvents();
-    if (slides) session.List.LastSlideSaved = WriteSlide(*slides, entry, position, p);
+    if (slides)
+        runStep("Could not write the slide page of %s: %s", entry.Filename(),
+                [&] { session.List.LastSlideSaved = WriteSlide(*slides, entry, position, p); });
 }
 
 // Puts the title back however the loop ends.
@@ -263,9 +297,11 @@ bool ActionSaveExecute(Session& session) {
         if (session.Process.ThumbsSaved) writeIndexPage(session, outputDirectory);
     } catch (const RunAbandoned&) {
         return endWithError();
+    } catch (const StepFailed& failure) {
+        reportFailure(session, failure.Message);
+        return endWithError();
     } catch (const std::exception& error) {
-        // The run ends at once, showing nothing; a log still learns why.
-        LogMessage(error.what(), 1);
+        reportFailure(session, ErrorReason(error));
         return endWithError();
     }
     session.Ui.SetBusy(false);

@@ -16,7 +16,8 @@ std::string OutputDirectory(const Session& session);
 // slides of all active entries and then the index page. True when the run
 // reached its end having saved ("Work done."); ThumbsSaved tells the same.
 // Throws std::runtime_error when a logged run refuses to overwrite the
-// originals; any other failure ends the run with false.
+// originals; any other failure ends the run with false, its message (the
+// step, the file, the reason) logged, or shown when no log takes it.
 bool ActionSaveExecute(Session& session);
 
 // The save loop over the entries. False after an abort, or when the user chose

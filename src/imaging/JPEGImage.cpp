@@ -20,6 +20,7 @@
 #include <jerror.h>
 
 #include "base/AtomicFile.h"
+#include "i18n/Translate.h"
 #include "imaging/EJPEG.h"
 
 namespace kavel {
@@ -39,10 +40,13 @@ constexpr int kRowsPerRead = 16;
 struct LibraryErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    char text[JMSG_LENGTH_MAX];  // the library's words for the error
 };
 
 [[noreturn]] void leaveLibrary(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<LibraryErrors*>(info->err)->jump, 1);
+    LibraryErrors* errors = reinterpret_cast<LibraryErrors*>(info->err);
+    errors->manager.format_message(info, errors->text);
+    std::longjmp(errors->jump, 1);
 }
 
 // Warnings about corrupt but decodable data do not stop decoding, and nobody
@@ -58,7 +62,7 @@ jpeg_error_mgr* prepareErrors(LibraryErrors& errors) {
 
 template <class Step>
 void callLibrary(LibraryErrors& errors, Step&& step) {
-    if (setjmp(errors.jump) != 0) throw EJPEG(errors.manager.msg_code);
+    if (setjmp(errors.jump) != 0) throw EJPEG(errors.manager.msg_code, errors.text);
     step();
 }
 
@@ -112,7 +116,8 @@ private:
 
 void refuseOversizeFrame(const jpeg_decompress_struct& info) {
     const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
-    if (pixels > kMaxFramePixels) throw EJPEG(JERR_IMAGE_TOO_BIG);
+    if (pixels > kMaxFramePixels)
+        throw EJPEG(JERR_IMAGE_TOO_BIG, Translate("the picture has more than 400 megapixels"));
 }
 
 // Points the decompressor at the bytes and reads everything up to the first

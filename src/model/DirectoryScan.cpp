@@ -16,6 +16,7 @@
 #include "i18n/NameCollation.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
+#include "imaging/ErrorReason.h"
 #include "prefs/StrToInt.h"
 
 namespace kavel {
@@ -173,12 +174,14 @@ bool confirmSkipped(UserInterface& ui, const std::string& skippedNames) {
     return answer != DialogAnswer::Yes && answer != DialogAnswer::Cancel;
 }
 
-void reportLoadFailure(Session& session, const std::string& name) {
+// The reason goes to the log as a hint of its own after the error line.
+void reportLoadFailure(Session& session, const std::string& name, const std::string& reason) {
     const std::string message = FormatText(Translate("File %s could not be loaded."), {name});
     const DialogAnswer answer = AskUnlessLogged(
         session.Ui, message, 1,
         message + "\r\n\r\n" + Translate("Do you want to abort processing the current directory?"),
         Translate("Error adding file"), DialogButtons::YesNo, DialogIcon::Warning, DialogAnswer::No);
+    LogMessage(reason, 3);
     if (answer != DialogAnswer::Yes) return;
     session.Process.AbortRequested = true;
     session.Flags.RunAborted = true;
@@ -200,8 +203,8 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
         LogMessage(Translate("Processing") + " " + name, 4);
         try {
             session.List.AddFile(name);
-        } catch (const std::exception&) {
-            reportLoadFailure(session, name);
+        } catch (const std::exception& error) {
+            reportLoadFailure(session, name, ErrorReason(error));
         }
         if (session.Process.AbortRequested) break;
     }

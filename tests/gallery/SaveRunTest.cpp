@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -440,6 +441,79 @@ TEST_F(SaveRunTest, FailingThumbnailEndsTheRunAndTheLogSaysWhy) {
     EXPECT_EQ(lines.back().rfind("[Error  ] ", 0), 0u);
     EXPECT_NE(lines.back().find("b_th.jpg"), std::string::npos);
 }
+
+// A step of the run that fails for the second of two photos.
+struct FailingStepCase {
+    const char* name;
+    // What stands in the way, in the gallery folder (a directory at the
+    // name of a file), or nullptr.
+    const char* blocker;
+    // Replaces photo b.jpg after the scan with bytes that are no JPEG.
+    bool damagePhoto;
+    // The message begins so; the gallery path stands for "$GALLERY".
+    const char* messageStart;
+    // The original's failure asks "Failure" first (answered Yes here).
+    bool asks;
+};
+
+void PrintTo(const FailingStepCase& c, std::ostream* out) { *out << c.name; }
+
+const FailingStepCase failingStepCases[] = {
+    {"Thumbnail", "b_th.jpg", false, "Could not write the thumbnail of b.jpg: cannot ", false},
+    {"Original", "b.jpg", false, "Could not write the original of b.jpg: cannot ", true},
+    {"DamagedOriginal", nullptr, true,
+     "Could not write the original of b.jpg: JPEG error #53 (Not a JPEG file: starts with 0x6e 0x6f)", true},
+    {"SlidePage", "slide002.html", false, "Could not write the slide page of b.jpg: cannot ", false},
+    {"IndexPage", "index.html", false, "Could not write the index page $GALLERYindex.html: cannot ", false},
+};
+
+class FailingStep : public SaveRunTest, public testing::WithParamInterface<std::tuple<FailingStepCase, bool>> {
+protected:
+    const FailingStepCase& step() const { return std::get<0>(GetParam()); }
+    bool logged() const { return std::get<1>(GetParam()); }
+
+    std::string messageStart() const {
+        std::string start = step().messageStart;
+        const auto mark = start.find("$GALLERY");
+        if (mark != std::string::npos) start.replace(mark, 8, gallery(""));
+        return start;
+    }
+};
+
+TEST_P(FailingStep, NamesTheStepAndTheFileThenTheReason) {
+    prefs().Slideshow = true;
+    scan({"a.jpg", "b.jpg"});
+    if (step().blocker) fs::create_directories(gallery(step().blocker));
+    if (step().damagePhoto) writeFile(photo("b.jpg"), "no photograph");
+    if (logged()) openLog();
+    ui.Answers = {DialogAnswer::Yes};
+
+    EXPECT_FALSE(ActionSaveExecute(session));
+
+    EXPECT_FALSE(session.Process.ThumbsSaved);
+    const std::string start = messageStart();
+    if (step().asks) {
+        ASSERT_EQ(ui.Questions.size(), 1u);
+        EXPECT_EQ(ui.Questions[0].Caption, "Failure");
+        EXPECT_TRUE(ui.Questions[0].Text.starts_with(start)) << ui.Questions[0].Text;
+        EXPECT_TRUE(ui.Questions[0].Text.ends_with("\r\n\r\nDo you want to abort processing the current directory?"));
+    }
+    if (logged()) {
+        EXPECT_TRUE(ui.Errors.empty());
+        EXPECT_TRUE(logLines().back().starts_with("[Error  ] " + start)) << logLines().back();
+    } else if (step().asks) {
+        EXPECT_TRUE(ui.Errors.empty());  // the question has said it
+    } else {
+        ASSERT_EQ(ui.Errors.size(), 1u);
+        EXPECT_TRUE(ui.Errors[0].starts_with(start)) << ui.Errors[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailingStep, testing::Combine(testing::ValuesIn(failingStepCases), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Logged" : "Shown");
+                         });
 
 TEST_F(SaveRunTest, IndexFileNameMustStayInTheOutputDirectory) {
     prefs().IndexFileName = "../escape.html";

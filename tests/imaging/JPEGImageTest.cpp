@@ -566,6 +566,7 @@ TEST(TJPEGImage, DamagedFilesGiveEJPEGAndNeverACrash) {
         } catch (const EJPEG& error) {
             code = error.MessageCode;
             EXPECT_EQ(std::string(error.what()), "JPEG error #" + std::to_string(code));
+            EXPECT_FALSE(error.LibraryText.empty());  // the words that explain the number
         }
         switch (c.outcome) {
             case Outcome::LoadFails:

@@ -1,5 +1,6 @@
 #include "model/DirectoryScan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -363,6 +364,30 @@ TEST_F(BadInputTest, EachBadFileIsLoggedAndTheScanGoesOn) {
     EXPECT_TRUE(ui.Questions.empty());
     EXPECT_FALSE(session.Flags.RunAborted);
     for (int i = 0; i < session.List.Count(); ++i) EXPECT_EQ(session.List.Items(i).SourceImage(), nullptr);
+}
+
+TEST_F(BadInputTest, AHintAfterEachErrorSaysWhy) {
+    openLog(3);
+    EXPECT_EQ(Generate(session), GenerateOutcome::Scanned);
+    const std::vector<std::string> lines = logLines();
+    const struct {
+        const char* name;
+        const char* reason;  // what the hint line must say
+    } reasons[] = {
+        {"b-empty.jpg", "JPEG error #"},
+        {"c-cut.jpg", "JPEG error #"},
+        {"d-text.jpg", "JPEG error #53 (Not a JPEG file: starts with 0x70 0x6c)"},
+        {"e-dangling.jpg", "No such file or directory"},
+        {"f-vanishes.jpg", "No such file or directory"},
+    };
+    for (const auto& r : reasons) {
+        const auto error = std::find(lines.begin(), lines.end(), std::string("[Error  ] File ") + r.name +
+                                                                     " could not be loaded.");
+        ASSERT_NE(error, lines.end()) << r.name;
+        ASSERT_NE(error + 1, lines.end()) << r.name;
+        EXPECT_TRUE(error[1].starts_with("[Hint   ] ")) << error[1];
+        EXPECT_NE(error[1].find(r.reason), std::string::npos) << error[1];
+    }
 }
 
 TEST_F(BadInputTest, WithoutALogEachIsAskedAndYesAbandonsTheDirectory) {
