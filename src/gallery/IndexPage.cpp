@@ -28,10 +28,10 @@ void appendLines(std::vector<std::string>& page, const std::string& text) {
     page.push_back(text.substr(start));
 }
 
-int activeCount(const TThumbScrollBox& list) {
+int galleryCount(const TThumbScrollBox& list) {
     int count = 0;
     for (int i = 0; i < list.Count(); ++i)
-        if (list.Items(i).Active()) ++count;
+        if (list.Items(i).InGallery()) ++count;
     return count;
 }
 
@@ -44,12 +44,12 @@ std::optional<std::vector<std::string>> BuildIndexPage(const TThumbScrollBox& li
     std::vector<std::string> page = preferences.HTMLPre;
     const std::string imageCode = joinedCode(preferences.HTMLImg);
     const std::string betweenCode = joinedCode(preferences.HTMLMid);
-    const int count = activeCount(list);
+    const int count = galleryCount(list);
     int number = 1;
     int inGroup = 0;
     for (int i = 0; i < list.Count(); ++i) {
         const auto& entry = list.Items(i);
-        if (!entry.Active()) continue;
+        if (!entry.InGallery()) continue;
         appendLines(page, SubstituteIndexVariables(imageCode, entry, number, count, "", preferences));
         ++inGroup;
         const bool lastActive = number == count;

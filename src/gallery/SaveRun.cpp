@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -167,10 +169,13 @@ void reportFailure(Session& session, const std::string& message) {
     if (!LogMessage(message, 1)) session.Ui.ShowError(message);
 }
 
-void reportWorkDone(Session& session) {
+// The warning about entries left out stays in the last status text, so that
+// it is still there to read when the run is over.
+void reportWorkDone(Session& session, const std::string& leftOutWarning) {
     LogMessage(Translate("Work done."), 0);
     if (session.Flags.QuitWhenDone) return;
     std::string status = Translate("Work done.");
+    if (!leftOutWarning.empty()) status += "\r\n\r\n" + leftOutWarning;
     const std::string& lastSlide = session.List.LastSlideSaved;
     if (!lastSlide.empty())
         status += "\r\n\r\n" + FormatText(Translate("The last saved file for the slide show was: %s"), {lastSlide});
@@ -193,6 +198,44 @@ void writeOriginalOrAsk(Session& session, TThumb& entry) {
     }
 }
 
+std::string saveToDirName(const TPreferences& preferences) {
+    return preferences.CreateDir ? preferences.DirectoryName : "";
+}
+
+// Different photos can get the same output names: lower-casing makes one
+// "case.jpg" of Case.jpg and CASE.JPG. The later entry would overwrite the
+// earlier one's thumbnail and copy, and the pages would link both to one
+// photo. So an active entry any of whose files would bear a name an entry
+// before it takes is left out of the run; the warning names each one. The
+// thumbnail and the original count whichever of them this run writes, since
+// the pages link to both.
+std::string leaveOutEntriesWithTakenNames(Session& session) {
+    const TPreferences& p = *session.Preferences;
+    std::set<std::string> taken;
+    std::string leftOut;
+    for (int i = 0; i < session.List.Count(); ++i) {
+        TThumb& entry = session.List.Items(i);
+        entry.LeftOut = false;
+        if (!entry.Active()) continue;
+        entry.SetSaveToDirName(saveToDirName(p));
+        const std::string directory = entry.SaveToDirName();
+        const std::string names[] = {directory + ThumbnailFileName(entry, p), directory + OriginalFileName(entry, p)};
+        entry.LeftOut = taken.contains(names[0]) || taken.contains(names[1]);
+        if (entry.LeftOut) {
+            leftOut += (leftOut.empty() ? "" : ", ") + entry.Filename();
+            continue;
+        }
+        taken.insert(std::begin(names), std::end(names));
+    }
+    if (leftOut.empty()) return {};
+    const std::string warning = FormatText(
+        Translate("Left out because their files would have the same names as those of an image before them: %s"),
+        {leftOut});
+    LogMessage(warning, 2);
+    session.Ui.SetStatus(warning);
+    return warning;
+}
+
 void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
                const std::optional<SlideTemplate>& slides, const std::string& title) {
     const TPreferences& p = *session.Preferences;
@@ -202,7 +245,7 @@ void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
                                     {ThreeDigits(position.Number), ThreeDigits(position.Count), entry.Filename()}));
     session.Ui.SetTitle(progress + " | " + title);
 
-    entry.SetSaveToDirName(p.CreateDir ? p.DirectoryName : "");
+    entry.SetSaveToDirName(saveToDirName(p));
     session.List.NotifySaved(entry);
     LogMessage(Translate("Processing") + " " + entry.Filename(), 4);
 
@@ -255,7 +298,7 @@ bool SaveEntries(Session& session) {
     std::size_t next = 0;
     for (int i = 0; i < session.List.Count(); ++i) {
         TThumb& entry = session.List.Items(i);
-        if (entry.Active()) saveEntry(session, entry, positions[next++], slides, title.title());
+        if (entry.InGallery()) saveEntry(session, entry, positions[next++], slides, title.title());
         if (session.Process.AbortRequested) return false;
     }
     return true;
@@ -284,10 +327,12 @@ bool ActionSaveExecute(Session& session) {
         session.Ui.SetBusy(false);
         return false;
     };
+    std::string leftOutWarning;
     try {
         p.ThumbFixSizeActive = p.ThumbFixSize && session.Settings.ThumbFixSizeOffered;
         p.ImgFixSizeActive = p.ImgFixSize && session.Settings.ImgFixSizeOffered;
         checkFixedSizeThumbnails(session);
+        leftOutWarning = leaveOutEntriesWithTakenNames(session);
         session.Ui.SetStatus(Translate("Saving..."));
         session.List.HTMLOutputOnly = htmlOnly;
         session.Process.ThumbsSaved = SaveEntries(session);
@@ -306,7 +351,7 @@ bool ActionSaveExecute(Session& session) {
     }
     session.Ui.SetBusy(false);
     session.Process.AbortRequested = false;
-    if (session.Process.ThumbsSaved) reportWorkDone(session);
+    if (session.Process.ThumbsSaved) reportWorkDone(session, leftOutWarning);
     session.Flags.CreateEmpty = false;
     if (session.Flags.QuitWhenDone) session.Ui.CloseWindow();
     return session.Process.ThumbsSaved;

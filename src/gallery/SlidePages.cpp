@@ -134,7 +134,7 @@ std::vector<SlidePosition> NumberSlides(TThumbScrollBox& list) {
     for (int i = 0; i < list.Count(); ++i) {
         TThumb& entry = list.Items(i);
         entry.SlideNumber = -1;
-        if (entry.Active()) {
+        if (entry.InGallery()) {
             active.push_back(&entry);
             entry.SlideNumber = static_cast<int>(active.size());
         }

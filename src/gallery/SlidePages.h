@@ -46,9 +46,9 @@ struct SlidePosition {
     const TThumb* Last = nullptr;
 };
 
-// Numbers the active entries 1 to K in list order and gives every inactive
-// entry the slide number -1, as each save run does first. Element R - 1 is
-// the position of slide R.
+// Numbers the entries in the gallery (active, not left out) 1 to K in list
+// order and gives every other entry the slide number -1, as each save run
+// does first. Element R - 1 is the position of slide R.
 std::vector<SlidePosition> NumberSlides(TThumbScrollBox& list);
 
 // The slide's lines. Marker lines become "<!-- KAVEL_" + word + " --> " and

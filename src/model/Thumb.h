@@ -56,6 +56,9 @@ public:
     bool Active() const { return active_; }
     // Notifies OnChange, also when the value stays the same.
     void SetActive(bool active);
+    // Active and not LeftOut: the entry's files are written, it has a slide
+    // number and the pages show it.
+    bool InGallery() const { return active_ && !LeftOut; }
 
     const std::string& Comment() const { return comment_; }
     // Notifies OnChange when the text differs. The file is not touched.
@@ -128,6 +131,11 @@ public:
     int MaxOrigHeight = 0;
 
     int SlideNumber = -1;
+    // Set by the save run for an active entry whose output files would have
+    // the names of an entry's before it (Case.jpg after CASE.JPG while names
+    // are lower-cased): the run leaves it out rather than overwrite the
+    // other's files, and says so.
+    bool LeftOut = false;
     double OriginalShotDate = -1;  // before the first date correction; -1 when none
     // The previous scan's entry of the same name, set by the list before loading.
     TThumb* CompareThumb = nullptr;

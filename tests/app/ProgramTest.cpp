@@ -160,6 +160,32 @@ TEST_F(ProgramTest, LoggedBatchRunIntoTheImageDirectoryBySomeOtherNameRefusesAnd
     EXPECT_FALSE(std::filesystem::exists(photos.file("a_th.jpg")));
 }
 
+TEST_F(ProgramTest, ANameThatDiffersOnlyInCaseIsLeftOutAndNamedNotLost) {
+    const TempDir photos;
+    for (const char* name : {"Case.jpg", "case.jpg", "CASE.JPG"}) test::writePhoto(photos.file(name));
+    const std::string log = home.file("run.log");
+    const std::string dir = photos.path().string();
+    EXPECT_EQ(run("--logfile '" + log + "' -q '" + dir + "'"), 0);
+    EXPECT_EQ(untimedLines(readFile(log)),
+              (std::vector<std::string>{
+                  "Generating thumbnail list from directory " + dir,
+                  "Saving Thumbnails and/or original images to " + dir + "/gallery/",
+                  "[Warning] Left out because their files would have the same names as those of an image before "
+                  "them: Case.jpg, case.jpg",
+                  "Work done.",
+              }));
+}
+
+TEST_F(ProgramTest, ALineFeedInAFileNameCannotForgeALogLine) {
+    const TempDir photos;
+    test::writeFile(photos.file("x\n2026-12-20 00:00:00 Work done..jpg"), "not a photograph");
+    const std::string log = home.file("run.log");
+    EXPECT_EQ(run("--logfile '" + log + "' -x -q '" + photos.path().string() + "'"), 0);
+    const std::vector<std::string> lines = untimedLines(readFile(log));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "[Error  ] File x2026-12-20 00:00:00 Work done..jpg could not be loaded.");
+}
+
 TEST_F(ProgramTest, BatchRunThatCannotWriteFailsAndSaysWhy) {
     const TempDir photos;
     test::writePhoto(photos.file("a.jpg"));

@@ -1,6 +1,8 @@
 #include "gallery/SaveRun.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,6 +14,7 @@
 #include "model/Session.h"
 #include "i18n/VersionText.h"
 #include "imaging/JPEGImage.h"
+#include "imaging/Writer.h"
 #include "metadata/TimgData.h"
 #include "model/DirectoryScan.h"
 #include "support/ExifSamples.h"
@@ -514,6 +517,99 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingStep, testing::Combine(testing::ValuesIn(
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "Logged" : "Shown");
                          });
+
+// Photos whose output names would be the same: the first in list order is
+// written, the others are left out and named.
+struct TakenNamesCase {
+    const char* name;
+    std::vector<std::string> photos;  // each of its own width, 400 + 40 * its place here
+    bool createDir;
+    bool lowerCase;
+    std::pair<std::string, std::string> renameAfterScan;  // from, to; empty for none
+    std::vector<std::string> listOrder;                  // after the scan and the rename
+    std::vector<std::string> leftOut;
+};
+
+void PrintTo(const TakenNamesCase& c, std::ostream* out) { *out << c.name; }
+
+const TakenNamesCase takenNamesCases[] = {
+    {"LowerCasedIntoTheGallery", {"Case.jpg", "case.jpg", "CASE.JPG"}, true, true, {},
+     {"CASE.JPG", "Case.jpg", "case.jpg"}, {"Case.jpg", "case.jpg"}},
+    {"LowerCasedThumbnailsInPlace", {"Case.jpg", "case.jpg", "CASE.JPG"}, false, true, {},
+     {"CASE.JPG", "Case.jpg", "case.jpg"}, {"Case.jpg", "case.jpg"}},
+    {"ThumbnailNameOfAnotherPhoto", {"a.jpg", "b.jpg"}, true, true, {"b.jpg", "A_TH.jpg"},
+     {"a.jpg", "A_TH.jpg"}, {"A_TH.jpg"}},
+    {"NamesKeptAsTheyAre", {"Case.jpg", "case.jpg", "CASE.JPG"}, true, false, {},
+     {"CASE.JPG", "Case.jpg", "case.jpg"}, {}},
+};
+
+class TakenNames : public SaveRunTest, public testing::WithParamInterface<TakenNamesCase> {};
+
+TEST_P(TakenNames, LaterPhotosAreLeftOutAndNamedInsteadOfOverwritingTheFirst) {
+    const TakenNamesCase& c = GetParam();
+    std::map<std::string, int> widths;
+    for (std::size_t i = 0; i < c.photos.size(); ++i) {
+        widths[c.photos[i]] = 400 + 40 * static_cast<int>(i);
+        writePhoto(photo(c.photos[i]), widths[c.photos[i]], 300);
+    }
+    ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+    if (!c.renameAfterScan.first.empty()) {
+        ASSERT_TRUE(session.List.Find(c.renameAfterScan.first)->RenameFile(c.renameAfterScan.second));
+        widths[c.renameAfterScan.second] = widths[c.renameAfterScan.first];
+    }
+    std::vector<std::string> order;
+    for (int i = 0; i < session.List.Count(); ++i) order.push_back(session.List.Items(i).Filename());
+    ASSERT_EQ(order, c.listOrder);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : order) before[name] = readFile(photo(name));
+    prefs().CreateDir = c.createDir;
+    prefs().LowerCaseSaving = c.lowerCase;
+    prefs().Slideshow = true;
+    session.Flags.NoCreateOutputDir = true;
+    openLog();
+
+    EXPECT_TRUE(ActionSaveExecute(session));
+
+    const std::size_t kept = order.size() - c.leftOut.size();
+    std::string warning;
+    for (const std::string& name : c.leftOut) warning += (warning.empty() ? "" : ", ") + name;
+    warning = "Left out because their files would have the same names as those of an image before them: " + warning;
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Warning] " + warning), c.leftOut.empty() ? 0 : 1);
+    if (!c.leftOut.empty()) {
+        EXPECT_EQ(ui.Statuses.back().rfind("Work done.\r\n\r\n" + warning, 0), 0u);
+    }
+
+    const std::string outputDirectory = c.createDir ? photos.file("gallery") : photos.path().string();
+    const auto written = [&](const TThumb& entry) {
+        return outputDirectory + "/" + OriginalFileName(entry, prefs());
+    };
+    int linked = 0;
+    for (int i = 0; i < session.List.Count(); ++i) {
+        const TThumb& entry = session.List.Items(i);
+        const bool left = std::find(c.leftOut.begin(), c.leftOut.end(), entry.Filename()) != c.leftOut.end();
+        EXPECT_EQ(entry.LeftOut, left) << entry.Filename();
+        EXPECT_EQ(entry.SlideNumber, left ? -1 : ++linked) << entry.Filename();
+        if (left) {
+            EXPECT_EQ(readFile(photo(entry.Filename())), before[entry.Filename()]) << entry.Filename();
+        } else {
+            // What stands at the name is this photo, scaled to 800 wide or copied.
+            const int width = std::min(widths[entry.Filename()], 800);
+            EXPECT_EQ(sizeOf(written(entry)).first, width) << entry.Filename();
+            EXPECT_EQ(sizeOf(outputDirectory + "/" + ThumbnailFileName(entry, prefs())).first, 150);
+        }
+    }
+    const std::string index = readFile(outputDirectory + "/index.html");
+    std::size_t images = 0;
+    for (std::size_t at = 0; (at = index.find("<img id=", at)) != std::string::npos; ++at) ++images;
+    EXPECT_EQ(images, kept);
+    EXPECT_TRUE(fs::exists(outputDirectory + "/slide" + std::string(kept < 10 ? "00" : "0") + std::to_string(kept) +
+                           ".html"));
+    EXPECT_FALSE(fs::exists(outputDirectory + "/slide00" + std::to_string(kept + 1) + ".html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TakenNames, testing::ValuesIn(takenNamesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveRunTest, IndexFileNameMustStayInTheOutputDirectory) {
     prefs().IndexFileName = "../escape.html";
