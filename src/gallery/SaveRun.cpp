@@ -206,9 +206,8 @@ std::string saveToDirName(const TPreferences& preferences) {
 // "case.jpg" of Case.jpg and CASE.JPG. The later entry would overwrite the
 // earlier one's thumbnail and copy, and the pages would link both to one
 // photo. So an active entry any of whose files would bear a name an entry
-// before it takes is left out of the run; the warning names each one. The
-// thumbnail and the original count whichever of them this run writes, since
-// the pages link to both.
+// before it takes is left out of the run; the warning names each one. Both
+// names count whatever this run writes, since the pages link to both.
 std::string leaveOutEntriesWithTakenNames(Session& session) {
     const TPreferences& p = *session.Preferences;
     std::set<std::string> taken;

@@ -12,8 +12,12 @@ struct Session;
 std::string OutputDirectory(const Session& session);
 
 // The Save action: checks the settings and asks about risky ones (through the
-// log first while one is open), writes the thumbnails, new originals and
-// slides of all active entries and then the index page. True when the run
+// log first while one is open), among them rewriting the photos in place, also
+// through an output directory that is the image directory by another name;
+// writes the thumbnails, new originals and
+// slides of all active entries and then the index page. An entry whose files
+// would bear the names of an earlier entry's is left out and named in a
+// warning (log and status text) instead of overwriting them. True when the run
 // reached its end having saved ("Work done."); ThumbsSaved tells the same.
 // Throws std::runtime_error when a logged run refuses to overwrite the
 // originals; any other failure ends the run with false, its message (the
