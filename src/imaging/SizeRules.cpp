@@ -1,5 +1,6 @@
 #include "imaging/SizeRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavel {
@@ -11,11 +12,19 @@ struct Fit {
     long long height;
 };
 
+// A very thin picture's short side can round to nothing; a picture without
+// pixels cannot be written, so that side keeps one pixel, which the
+// resampler draws as the average of the whole source side.
+long long fittedSide(long double quotient) { return std::max(RoundHalfToEven(quotient), 1LL); }
+
 // Both sides divided by the same ratio, each quotient taken in extended
 // precision before it is rounded to whole pixels.
 Fit divideBoth(PixelSize source, long double ratio) {
-    return Fit{RoundHalfToEven(source.width / ratio), RoundHalfToEven(source.height / ratio)};
+    return Fit{fittedSide(source.width / ratio), fittedSide(source.height / ratio)};
 }
+
+// A side without a limit is as long as the picture's.
+int canvasSide(int limit, int pictureSide) { return limit > 0 ? limit : pictureSide; }
 
 // The extended quotient of two 32-bit integers never lies close enough to a
 // single-precision tie for its second rounding to differ from a direct one.
@@ -58,7 +67,8 @@ Rect CanvasPlacement(PixelSize canvas, PixelSize picture) {
     return Rect{left, top, left + picture.width, top + picture.height};
 }
 
-Picture PlaceOnCanvas(const Picture& picture, PixelSize canvas, Colour fill) {
+Picture PlaceOnCanvas(const Picture& picture, PixelSize limits, Colour fill) {
+    const PixelSize canvas{canvasSide(limits.width, picture.width()), canvasSide(limits.height, picture.height())};
     Picture result(canvas.width, canvas.height);
     result.fill(fill);
     const Rect place = CanvasPlacement(canvas, PixelSize{picture.width(), picture.height()});

@@ -14,14 +14,15 @@ struct PixelSize {
 long long RoundHalfToEven(long double value);
 
 // Thumbnail size for a decoded picture of `source` pixels (after a lossless
-// turn that is the turned size). A limit of 0 or less is off.
+// turn that is the turned size). A limit of 0 or less is off. A side that
+// shrinks is never less than one pixel.
 // The ratio is held in single precision, so the result can differ by a pixel
 // from UpdateDimensions for the same limits.
 PixelSize FitThumbSize(PixelSize source, int maxWidth, int maxHeight);
 
 // Size of the scaled original, with the ratio in extended precision. The width
 // limit may enlarge on its own, but a result that is not smaller on either side
-// than the source gives the source size.
+// than the source gives the source size. A side is never less than one pixel.
 PixelSize UpdateDimensions(PixelSize source, int maxOrigWidth, int maxOrigHeight);
 
 // Where a picture goes on a fixed canvas: centred, with an odd pixel of
@@ -29,9 +30,10 @@ PixelSize UpdateDimensions(PixelSize source, int maxOrigWidth, int maxOrigHeight
 // are cropped by the same rule.
 Rect CanvasPlacement(PixelSize canvas, PixelSize picture);
 
-// A new canvas filled with `fill` and `picture` copied unscaled onto it at
-// CanvasPlacement.
-Picture PlaceOnCanvas(const Picture& picture, PixelSize canvas, Colour fill);
+// A new canvas of the size `limits` filled with `fill` and `picture` copied
+// unscaled onto it at CanvasPlacement. A limit of 0 or less is off: that side
+// of the canvas is the picture's.
+Picture PlaceOnCanvas(const Picture& picture, PixelSize limits, Colour fill);
 
 // round(0.299 red + 0.587 green + 0.114 blue), computed exactly, 0..255.
 int ColourBrightness(Colour colour);

@@ -183,6 +183,48 @@ TEST_F(SaveRunTest, FixedSizeThumbnailsNeedTheLimitsTheyWereMadeWith) {
     EXPECT_EQ(sizeOf(gallery("a_th.jpg")), std::make_pair(150, 100));
 }
 
+TEST_F(SaveRunTest, ThinPhotosKeepSidesOfOnePixelAndTheRunGoesOn) {
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        LimitSetting thumbWidth;
+        LimitSetting thumbHeight;
+        LimitSetting origWidth;
+        LimitSetting origHeight;
+        bool fixSize;  // both groups on a fixed canvas
+        std::pair<int, int> thumb;
+        std::pair<int, int> original;
+    } cases[] = {
+        {"wide", 2000, 6, {true, "150"}, {false, "100"}, {true, "800"}, {false, "600"}, false, {150, 1}, {800, 2}},
+        {"wider", 6000, 20, {true, "150"}, {false, "100"}, {true, "800"}, {false, "600"}, false, {150, 1}, {800, 3}},
+        {"tall", 10, 2000, {false, "150"}, {true, "100"}, {false, "800"}, {true, "600"}, false, {1, 100}, {3, 600}},
+        {"line", 1, 2000, {false, "150"}, {true, "100"}, {false, "800"}, {true, "600"}, false, {1, 100}, {1, 600}},
+        // A canvas limit of 0 is no limit: that side is the picture's.
+        {"canvas", 2000, 6, {true, "150"}, {true, "0"}, {true, "800"}, {true, "0"}, true, {150, 1}, {800, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        session.Settings.Directory = dir.path().string();
+        session.Settings.ThumbWidth = c.thumbWidth;
+        session.Settings.ThumbHeight = c.thumbHeight;
+        session.Settings.OrigWidth = c.origWidth;
+        session.Settings.OrigHeight = c.origHeight;
+        session.Settings.UpdateFixSizeOffers();
+        prefs().ThumbFixSize = prefs().ImgFixSize = c.fixSize;
+        writePhoto(dir.file("a.jpg"), c.width, c.height);
+        writePhoto(dir.file("b.jpg"), 40, 30);
+        ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+
+        EXPECT_TRUE(ActionSaveExecute(session));
+        EXPECT_EQ(sizeOf(dir.file("gallery/a_th.jpg")), c.thumb);
+        EXPECT_EQ(sizeOf(dir.file("gallery/a.jpg")), c.original);
+        EXPECT_TRUE(fs::exists(dir.file("gallery/b_th.jpg")));
+        EXPECT_TRUE(fs::exists(dir.file("gallery/index.html")));
+    }
+}
+
 TEST_F(SaveRunTest, InactiveEntriesAreSkippedAndNumberedMinusOne) {
     scan({"a.jpg", "b.jpg", "c.jpg"});
     session.List.Items(1).SetActive(false);

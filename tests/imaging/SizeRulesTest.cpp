@@ -67,8 +67,18 @@ INSTANTIATE_TEST_SUITE_P(SizeRules, Fits, testing::Values(
     FitCase{{400, 300}, 800, 500, {400, 300}, {400, 300}},
     FitCase{{1000, 750}, 0, 0, {1000, 750}, {1000, 750}},
     FitCase{{1000, 750}, -5, -1, {1000, 750}, {1000, 750}},
-    // A thin strip keeps a side of one pixel.
+    // A thin strip keeps a side of one pixel, also where the quotient of its
+    // short side rounds to 0.
     FitCase{{2000, 10}, 150, 0, {150, 1}, {150, 1}},
+    FitCase{{2000, 6}, 150, 0, {150, 1}, {150, 1}},
+    FitCase{{6000, 20}, 150, 0, {150, 1}, {150, 1}},
+    FitCase{{2000, 1}, 150, 0, {150, 1}, {150, 1}},
+    FitCase{{10, 2000}, 0, 100, {1, 100}, {1, 100}},
+    FitCase{{10, 2000}, 150, 100, {1, 100}, {1, 100}},
+    FitCase{{6000, 20}, 800, 0, {800, 3}, {800, 3}},
+    // A one-pixel side is never smaller than the source's, so only the other
+    // side decides whether the original shrinks.
+    FitCase{{1, 2000}, 0, 600, {1, 600}, {1, 600}},
     // An enlarging width step beyond the 32-bit range is dropped.
     FitCase{{10, 5000}, INT_MAX, 0, {10, 5000}, {10, 5000}},
     FitCase{{0, 0}, 150, 100, {0, 0}, {0, 0}}));
@@ -98,6 +108,26 @@ TEST(SizeRules, CanvasPlacementCentresWithTheOddPixelRightAndBottom) {
         EXPECT_EQ(r.top, c.expected.top);
         EXPECT_EQ(r.right, c.expected.right);
         EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+TEST(SizeRules, CanvasSideWithoutALimitIsThePicturesSide) {
+    Picture picture(3, 2);
+    picture.fill(0x0000FF);
+    const struct {
+        PixelSize canvas;
+        PixelSize expected;
+    } cases[] = {
+        {{6, 0}, {6, 2}},
+        {{0, 5}, {3, 5}},
+        {{-4, -1}, {3, 2}},
+        {{0, 0}, {3, 2}},
+    };
+    for (const auto& c : cases) {
+        const Picture canvas = PlaceOnCanvas(picture, c.canvas, 0xFF0000);
+        EXPECT_EQ((PixelSize{canvas.width(), canvas.height()}), c.expected) << c.canvas;
+        const Rect place = CanvasPlacement(c.expected, {3, 2});
+        EXPECT_EQ(pixel(canvas, place.left, place.top), 0x0000FFu) << c.canvas;
     }
 }
 
