@@ -1,13 +1,13 @@
 #include "imaging/ExternalProgramme.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "i18n/TextCase.h"
 
 extern char** environ;
 
@@ -22,12 +22,41 @@ struct Command {
     std::vector<std::string> arguments;
 };
 
-Command commandFor(const std::string& programme, const std::string& parameters) {
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool placeholderAt(std::string_view text, std::size_t at, std::string_view name) {
+    if (name.empty() || text.size() - at < name.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k)
+        if (lowerAscii(text[at + k]) != lowerAscii(name[k])) return false;
+    return true;
+}
+
+// One pass from left to right: a value put in is not looked at again, so a
+// file name that holds a placeholder's text stays as it is.
+std::string replacePlaceholders(std::string_view argument, const Placeholders& placeholders) {
+    std::string result;
+    std::size_t i = 0;
+    while (i < argument.size()) {
+        const auto match = std::find_if(placeholders.begin(), placeholders.end(), [&](const Placeholder& placeholder) {
+            return placeholderAt(argument, i, placeholder.name);
+        });
+        if (match == placeholders.end()) {
+            result += argument[i++];
+        } else {
+            result += match->value;
+            i += match->name.size();
+        }
+    }
+    return result;
+}
+
+Command commandFor(const std::string& programme, const std::string& parameters, const Placeholders& placeholders) {
     std::string line = programme + " " + parameters;
     if (line.size() > commandLineLimit) line.resize(commandLineLimit);
     Command command;
     command.programme = line.substr(0, std::min(programme.size(), line.size()));
-    if (line.size() > programme.size() + 1) command.arguments = SplitParameters(line.substr(programme.size() + 1));
+    if (line.size() > programme.size() + 1)
+        command.arguments = CommandArguments(line.substr(programme.size() + 1), placeholders);
     return command;
 }
 
@@ -50,7 +79,6 @@ int waitFor(pid_t child) {
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
 }
-
 
 }  // namespace
 
@@ -109,8 +137,23 @@ std::vector<std::string> SplitParameters(const std::string& parameters) {
     return arguments;
 }
 
-std::int32_t RunAndWait(const std::string& programme, const std::string& parameters) {
-    Command command = commandFor(programme, parameters);
+Placeholders ResamplePlaceholders(const std::string& path, int width, int height) {
+    return {{"$$NAME$$", path}, {"$$WIDTH$$", std::to_string(width)}, {"$$HEIGHT$$", std::to_string(height)}};
+}
+
+Placeholders RotatePlaceholders(const std::string& path) { return {{"$$NAME$$", path}}; }
+
+Placeholders ViewPlaceholders(const std::string& fileName) { return {{"$$NAME$$", fileName}}; }
+
+std::vector<std::string> CommandArguments(const std::string& parameters, const Placeholders& placeholders) {
+    std::vector<std::string> arguments = SplitParameters(parameters);
+    for (std::string& argument : arguments) argument = replacePlaceholders(argument, placeholders);
+    return arguments;
+}
+
+std::int32_t RunAndWait(const std::string& programme, const std::string& parameters,
+                        const Placeholders& placeholders) {
+    Command command = commandFor(programme, parameters, placeholders);
     if (command.programme.empty()) return -1;
     std::vector<char*> argv = argumentVector(command);
     pid_t child = 0;
@@ -118,8 +161,9 @@ std::int32_t RunAndWait(const std::string& programme, const std::string& paramet
     return waitFor(child);
 }
 
-bool StartDetached(const std::string& programme, const std::string& parameters, const std::string& workingDirectory) {
-    Command command = commandFor(programme, parameters);
+bool StartDetached(const std::string& programme, const std::string& parameters, const Placeholders& placeholders,
+                   const std::string& workingDirectory) {
+    Command command = commandFor(programme, parameters, placeholders);
     if (command.programme.empty()) return false;
     std::vector<char*> argv = argumentVector(command);
     // A go-between process starts the programme and ends at once, so the
@@ -134,20 +178,6 @@ bool StartDetached(const std::string& programme, const std::string& parameters, 
         _exit(0);
     }
     return waitFor(middle) == 0;
-}
-
-std::string ResampleParameters(const std::string& parameters, const std::string& path, int width, int height) {
-    std::string result = ReplaceAllIgnoringCase(parameters, "$$NAME$$", path);
-    result = ReplaceAllIgnoringCase(result, "$$WIDTH$$", std::to_string(width));
-    return ReplaceAllIgnoringCase(result, "$$HEIGHT$$", std::to_string(height));
-}
-
-std::string RotateParameters(const std::string& parameters, const std::string& path) {
-    return ReplaceAllIgnoringCase(parameters, "$$NAME$$", path);
-}
-
-std::string ViewParameters(const std::string& parameters, const std::string& fileName) {
-    return ReplaceAllIgnoringCase(parameters, "$$NAME$$", fileName);
 }
 
 }  // namespace kavel

@@ -15,23 +15,38 @@ std::string ExpandProgramPath(const std::string& text);
 // double quote.
 std::vector<std::string> SplitParameters(const std::string& parameters);
 
-// Starts `programme` (looked up on PATH when it has no "/") with the split
-// `parameters` and waits, without a time limit, for it to end. Returns its
-// exit status (128 + the signal number when a signal ended it), or -1 when it
-// could not be started. The command line, programme path, one blank and the
-// parameters, is cut to its first 511 characters first. No shell is involved.
-std::int32_t RunAndWait(const std::string& programme, const std::string& parameters);
+// A placeholder of a parameter string ("$$NAME$$") and what stands for it.
+struct Placeholder {
+    std::string name;
+    std::string value;
+};
+using Placeholders = std::vector<Placeholder>;
 
-// Starts `programme` with the split `parameters` in `workingDirectory` and
-// returns at once; the programme runs on independently. False when it could
-// not be started.
-bool StartDetached(const std::string& programme, const std::string& parameters,
+// The placeholders of the configured commands.
+Placeholders ResamplePlaceholders(const std::string& path, int width, int height);
+Placeholders RotatePlaceholders(const std::string& path);
+Placeholders ViewPlaceholders(const std::string& fileName);
+
+// The arguments of a parameter string: split first, then every placeholder
+// in each argument replaced without regard to case. A value is never split
+// or scanned again, so a file name is always one argument and the whole of
+// it, whatever characters it holds.
+std::vector<std::string> CommandArguments(const std::string& parameters, const Placeholders& placeholders);
+
+// Starts `programme` (looked up on PATH when it has no "/") with the
+// arguments of `parameters` and waits, without a time limit, for it to end.
+// Returns its exit status (128 + the signal number when a signal ended it),
+// or -1 when it could not be started. The command line as configured,
+// programme path, one blank and the parameter string, is cut to its first
+// 511 characters before the placeholders are replaced, so that no value is
+// ever cut short. No shell is involved.
+std::int32_t RunAndWait(const std::string& programme, const std::string& parameters,
+                        const Placeholders& placeholders = {});
+
+// Starts `programme` as RunAndWait does, in `workingDirectory`, and returns
+// at once; the programme runs on independently. False when it could not be
+// started.
+bool StartDetached(const std::string& programme, const std::string& parameters, const Placeholders& placeholders,
                    const std::string& workingDirectory);
-
-// The parameter strings of the configured commands, placeholders replaced
-// without regard to case.
-std::string ResampleParameters(const std::string& parameters, const std::string& path, int width, int height);
-std::string RotateParameters(const std::string& parameters, const std::string& path);
-std::string ViewParameters(const std::string& parameters, const std::string& fileName);
 
 }  // namespace kavel

@@ -10,8 +10,8 @@ bool ActionViewExecute(const TThumbScrollBox& list, const TPreferences& preferen
     if (preferences.ViewCommand.empty()) return false;
     const TThumb* entry = list.CurrentEntry();
     if (!entry || entry->Filename().empty()) return false;
-    return StartDetached(ExpandProgramPath(preferences.ViewCommand),
-                         ViewParameters(preferences.ViewParam, entry->Filename()), entry->DirName());
+    return StartDetached(ExpandProgramPath(preferences.ViewCommand), preferences.ViewParam,
+                         ViewPlaceholders(entry->Filename()), entry->DirName());
 }
 
 }  // namespace kavel

@@ -165,8 +165,8 @@ std::string sourcePath(const TThumb& entry) { return entry.DirName() + entry.Fil
 bool writesInPlace(const TThumb& entry) { return SameDirectory(entry.SaveToDirName(), entry.DirName()); }
 
 std::int32_t runResampleCommand(const TPreferences& preferences, const std::string& path, int width, int height) {
-    return RunAndWait(ExpandProgramPath(preferences.ResampleCommand),
-                      ResampleParameters(preferences.ResampleParam, path, width, height));
+    return RunAndWait(ExpandProgramPath(preferences.ResampleCommand), preferences.ResampleParam,
+                      ResamplePlaceholders(path, width, height));
 }
 
 bool usesProgramme(int method) { return method == static_cast<int>(ScaleMethod::External); }

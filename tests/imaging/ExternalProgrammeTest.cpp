@@ -48,13 +48,31 @@ TEST(ExternalProgramme, SplitsParametersByQuotingRules) {
     for (const auto& c : cases) EXPECT_EQ(SplitParameters(c.parameters), c.arguments) << c.parameters;
 }
 
-TEST(ExternalProgramme, SubstitutesPlaceholdersInAnyCase) {
+TEST(ExternalProgramme, SplitsFirstThenPutsEachValueIntoItsArgument) {
     const std::string defaults = "\"$$NAME$$\" /resize=($$WIDTH$$,$$HEIGHT$$) /resample /convert=\"$$NAME$$\"";
-    EXPECT_EQ(ResampleParameters(defaults, "/p/gallery/img_0042_th.jpg", 150, 113),
-              "\"/p/gallery/img_0042_th.jpg\" /resize=(150,113) /resample /convert=\"/p/gallery/img_0042_th.jpg\"");
-    EXPECT_EQ(ResampleParameters("$$name$$ $$Width$$x$$height$$", "f", 3, 4), "f 3x4");
-    EXPECT_EQ(RotateParameters("$$NAME$$ $$WIDTH$$", "/p/a.jpg"), "/p/a.jpg $$WIDTH$$");
-    EXPECT_EQ(ViewParameters("\"$$NAME$$\" /one", "IMG_0042.JPG"), "\"IMG_0042.JPG\" /one");
+    const std::string hostile = "/p/evil\" \"victim.jpg\" \"z.jpg";
+    const struct {
+        const char* name;
+        std::string parameters;
+        Placeholders placeholders;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"defaults", defaults, ResamplePlaceholders("/p/gallery/img_0042_th.jpg", 150, 113),
+         {"/p/gallery/img_0042_th.jpg", "/resize=(150,113)", "/resample", "/convert=/p/gallery/img_0042_th.jpg"}},
+        {"any case", "$$name$$ $$Width$$x$$height$$", ResamplePlaceholders("f", 3, 4), {"f", "3x4"}},
+        {"quotes in the name", "-resize $$WIDTH$$x$$HEIGHT$$ \"$$NAME$$\"", ResamplePlaceholders(hostile, 150, 100),
+         {"-resize", "150x100", hostile}},
+        {"quotes in a quoted part", defaults, ResamplePlaceholders(hostile, 150, 100),
+         {hostile, "/resize=(150,100)", "/resample", "/convert=" + hostile}},
+        {"blanks without quotes", "$$NAME$$ /one", ViewPlaceholders("a b\tc.jpg"), {"a b\tc.jpg", "/one"}},
+        {"doubled quotes in the name", "\"$$NAME$$\"", RotatePlaceholders("/p/a\"\"b.jpg"), {"/p/a\"\"b.jpg"}},
+        {"placeholder text in the name", "$$NAME$$ $$WIDTH$$", ResamplePlaceholders("/p/$$WIDTH$$.jpg", 3, 4),
+         {"/p/$$WIDTH$$.jpg", "3"}},
+        {"rotate leaves the size", "$$NAME$$ $$WIDTH$$", RotatePlaceholders("/p/a.jpg"), {"/p/a.jpg", "$$WIDTH$$"}},
+        {"view", "\"$$NAME$$\" /one", ViewPlaceholders("IMG_0042.JPG"), {"IMG_0042.JPG", "/one"}},
+        {"empty name", "$$NAME$$ x", ViewPlaceholders(""), {"", "x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandArguments(c.parameters, c.placeholders), c.arguments) << c.name;
 }
 
 class RunTest : public ::testing::Test {
@@ -83,13 +101,28 @@ TEST_F(RunTest, CutsTheCommandLineAt511Characters) {
                                     std::string(511 - programme.size() - 1, 'p') + "\n---\n");
 }
 
+TEST_F(RunTest, AFileNameIsExactlyOneArgumentWhateverItHolds) {
+    const std::string hostile = dir.file("evil\" \"victim.jpg\" \"z.jpg");
+    RunAndWait(KAVEL_TEST_PROGRAMME, "-resize $$WIDTH$$x$$HEIGHT$$ \"$$NAME$$\"",
+               ResamplePlaceholders(hostile, 150, 100));
+    EXPECT_EQ(readFile(record), "cwd=" + std::filesystem::current_path().string() +
+                                    "\narg=-resize\narg=150x100\narg=" + hostile + "\n---\n");
+}
+
+TEST_F(RunTest, ALongValueIsNeverCut) {
+    const std::string name = "/" + std::string(600, 'n') + ".jpg";
+    RunAndWait(KAVEL_TEST_PROGRAMME, "\"$$NAME$$\" /one", ViewPlaceholders(name));
+    EXPECT_EQ(readFile(record), "cwd=" + std::filesystem::current_path().string() + "\narg=" + name +
+                                    "\narg=/one\n---\n");
+}
+
 TEST_F(RunTest, AMissingProgrammeGivesMinusOne) {
     EXPECT_EQ(RunAndWait(dir.file("no-such-programme"), "x"), -1);
     EXPECT_EQ(RunAndWait("", "x"), -1);
 }
 
 TEST_F(RunTest, DetachedStartRunsInTheGivenDirectory) {
-    ASSERT_TRUE(StartDetached(KAVEL_TEST_PROGRAMME, "\"IMG 1.JPG\"", dir.path().string()));
+    ASSERT_TRUE(StartDetached(KAVEL_TEST_PROGRAMME, "\"IMG 1.JPG\"", {}, dir.path().string()));
     for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int i = 0; i < 200 && readFile(record).find("---") == std::string::npos; ++i)

@@ -38,6 +38,15 @@ TEST_F(ViewActionTest, StartsTheViewerOnTheBareNameInTheImageDirectory) {
     EXPECT_EQ(waitForRecord(), "cwd=" + directory + "\narg=IMG 1.jpg\narg=/one\n---\n");
 }
 
+TEST_F(ViewActionTest, QuotesInTheNameStayInTheOneArgument) {
+    const std::string name = "a\" \"b.jpg";
+    add(name);
+    list.MakeCurrent(name);
+    preferences.ViewCommand = KAVEL_TEST_PROGRAMME;
+    EXPECT_TRUE(ActionViewExecute(list, preferences));
+    EXPECT_EQ(waitForRecord(), "cwd=" + photos.path().string() + "\narg=" + name + "\narg=/one\n---\n");
+}
+
 TEST_F(ViewActionTest, NothingWithoutAViewerOrACurrentEntry) {
     add("a.jpg");
     preferences.ViewCommand = KAVEL_TEST_PROGRAMME;

@@ -500,6 +500,20 @@ TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedThumbnail) {
     EXPECT_EQ(inspect(target).sizes, (Sizes{120, 90, 0, 0}));
 }
 
+TEST_F(WriterTest, QuotesInAFileNameNeverMakeMoreArguments) {
+    const std::string name = "evil\" \"victim.jpg\" \"z.jpg";
+    useTestProgramme(true, true);
+    preferences.ResampleParam = "-resize $$WIDTH$$x$$HEIGHT$$ \"$$NAME$$\"";
+    auto entry = camera(name, 1000, 750);
+    writeFile(gallery("victim.jpg"), "someone else's photo");
+    entry->MaxOrigWidth = 800;
+    WriteThumbnail(*entry, preferences);
+    WriteOriginal(*entry, preferences);
+    EXPECT_EQ(recordedStarts(record), (Starts{{"-resize", "150x113", gallery("evil\" \"victim.jpg\" \"z_th.jpg")},
+                                              {"-resize", "800x600", gallery(name)}}));
+    EXPECT_EQ(readFile(gallery("victim.jpg")), "someone else's photo");
+}
+
 TEST_F(WriterTest, ExternalProgrammeResamplesTheCopiedOriginalThenTheCommentIsStored) {
     useTestProgramme(false, true);
     auto entry = camera("IMG_0042.JPG", 1000, 750, "Beach");
