@@ -33,8 +33,19 @@ constexpr std::uint64_t kMaxFramePixels = 400'000'000;
 // Rows handed to the library per call when decoding straight into a picture.
 constexpr int kRowsPerRead = 16;
 
+// A progressive file of a camera or an editor has about ten scans. Every scan
+// walks all blocks of its components, so a crafted file of thousands of
+// empty scans would keep the decoder busy for many times the usual time;
+// beyond this many scans a file is taken for damaged.
+constexpr int kMaxScans = 500;
+
+// Our own error messages, raised and reported through the library's error
+// handling like its own; the codes follow the library's range.
+enum AddOnMessage { kTooManyScans = 1000 };
+const char* const kAddOnMessages[] = {"Image has more than %d scans"};
+
 // The library reports a fatal error by calling error_exit, which must not
-// return. Ours jumps back to the setjmp in callLibrary, which throws EJPEG
+// return. Ours jumps back to the setjmp in LibraryObject::run, which throws EJPEG
 // from there; between the two lie only the library's C frames and the step,
 // which holds nothing that needs a destructor.
 struct LibraryErrors {
@@ -57,13 +68,18 @@ jpeg_error_mgr* prepareErrors(LibraryErrors& errors) {
     jpeg_std_error(&errors.manager);
     errors.manager.error_exit = leaveLibrary;
     errors.manager.emit_message = ignoreMessage;
+    errors.manager.addon_message_table = kAddOnMessages;
+    errors.manager.first_addon_message = kTooManyScans;
+    errors.manager.last_addon_message = kTooManyScans + static_cast<int>(std::size(kAddOnMessages)) - 1;
     return &errors.manager;
 }
 
-template <class Step>
-void callLibrary(LibraryErrors& errors, Step&& step) {
-    if (setjmp(errors.jump) != 0) throw EJPEG(errors.manager.msg_code, errors.text);
-    step();
+// Called by the decoder between steps of its input; the scan count is the
+// number of scan headers read so far.
+void limitScans(j_common_ptr info) {
+    if (!info->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        ERREXIT1(info, kTooManyScans, kMaxScans);
 }
 
 // A library object with its error handling. jpeg_destroy frees whatever the
@@ -72,7 +88,7 @@ template <class Info>
 class LibraryObject {
 public:
     LibraryObject() { info_.err = prepareErrors(errors_); }
-    ~LibraryObject() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&info_)); }
+    ~LibraryObject() { jpeg_destroy(common()); }
     LibraryObject(const LibraryObject&) = delete;
     LibraryObject& operator=(const LibraryObject&) = delete;
 
@@ -81,10 +97,13 @@ public:
     // The step must not hold anything that needs a destructor.
     template <class Step>
     void run(Step&& step) {
-        callLibrary(errors_, step);
+        if (setjmp(errors_.jump) != 0) throw EJPEG(errors_.manager.msg_code, errors_.text);
+        step();
     }
 
 private:
+    j_common_ptr common() { return reinterpret_cast<j_common_ptr>(&info_); }
+
     LibraryErrors errors_{};
     Info info_{};
 };
@@ -93,7 +112,12 @@ class Decompressor : public LibraryObject<jpeg_decompress_struct> {
 public:
     Decompressor() {
         run([&] { jpeg_create_decompress(&info()); });
+        progress_.progress_monitor = limitScans;
+        info().progress = &progress_;
     }
+
+private:
+    jpeg_progress_mgr progress_{};
 };
 
 // Compresses into a memory block that the library grows as needed.

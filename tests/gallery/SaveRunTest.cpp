@@ -18,6 +18,7 @@
 #include "metadata/TimgData.h"
 #include "model/DirectoryScan.h"
 #include "support/ExifSamples.h"
+#include "support/JpegFixture.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -472,6 +473,25 @@ TEST_F(SaveRunTest, FailingOriginalAsksWhetherToAbandonTheRun) {
     EXPECT_FALSE(ActionSaveExecute(session));
     EXPECT_FALSE(session.Process.ThumbsSaved);
     EXPECT_FALSE(fs::exists(gallery("index.html")));
+}
+
+TEST_F(SaveRunTest, PhotoOfThousandsOfScansTakesTheErrorPathAndTheRunGoesOn) {
+    session.Settings.OrigWidth = {true, "200"};
+    scan({"a.jpg", "b.jpg"});
+    // Replaced after the scan, so only the save run decodes it.
+    test::JpegOptions progressive;
+    progressive.progressive = true;
+    writeFile(photo("a.jpg"), test::withEmptyScans(test::encodeJpeg(test::photoLike(400, 300), progressive), 20000));
+    openLog();
+
+    EXPECT_TRUE(ActionSaveExecute(session));
+    const std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("[Error  ] ", 0), 0u);
+    EXPECT_NE(lines[1].find("more than 500 scans"), std::string::npos) << lines[1];
+    EXPECT_FALSE(fs::exists(gallery("a.jpg")));
+    EXPECT_EQ(sizeOf(gallery("b.jpg")), std::make_pair(200, 150));
+    EXPECT_TRUE(fs::exists(gallery("index.html")));
 }
 
 TEST_F(SaveRunTest, FailingThumbnailEndsTheRunAndTheLogSaysWhy) {

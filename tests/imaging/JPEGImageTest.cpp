@@ -593,6 +593,44 @@ TEST(TJPEGImage, DamagedFilesGiveEJPEGAndNeverACrash) {
     }
 }
 
+TEST(TJPEGImage, MoreThanFiveHundredScansAreADamagedFile) {
+    const std::string progressive = photoJpeg(64, 48, k420, true);
+    const auto segments = listSegments(progressive);
+    const auto ownScans = static_cast<int>(std::count_if(
+        segments.begin(), segments.end(), [](const auto& segment) { return segment.marker == 0xDA; }));
+    ASSERT_GT(ownScans, 1);
+    const struct {
+        int scans;
+        bool decodes;
+    } cases[] = {{ownScans, true}, {500, true}, {501, false}, {20000, false}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const std::string bytes = test::withEmptyScans(progressive, c.scans - ownScans);
+        TJPEGImage image = loadBytes(dir, bytes);
+        ASSERT_TRUE(image.IsProgressive());
+        if (c.decodes) {
+            EXPECT_EQ(image.Pixels().width(), 64);
+            TJPEGImage turned = loadBytes(dir, bytes);
+            turned.TransformLossless(TJPEGImage::Rotate90Clockwise);
+            EXPECT_EQ(turned.Width(), 48);
+            continue;
+        }
+        for (const auto& step : std::vector<std::function<void()>>{
+                 [&] { image.DecodePixels(); },
+                 [&] { image.TransformLossless(TJPEGImage::Rotate90Clockwise); },
+             }) {
+            try {
+                step();
+                ADD_FAILURE() << "went through every scan";
+            } catch (const EJPEG& error) {
+                EXPECT_NE(std::string(error.what()).find("more than 500 scans"), std::string::npos) << error.what();
+            }
+        }
+        EXPECT_TRUE(savedBytes(image) == bytes) << "the held bytes changed";
+    }
+}
+
 TEST(TJPEGImage, FileErrorsAreTheSystemsOwn) {
     TempDir dir;
     TJPEGImage image;

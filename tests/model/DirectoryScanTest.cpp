@@ -12,6 +12,7 @@
 
 #include "base/LogMessage.h"
 #include "model/Session.h"
+#include "support/JpegFixture.h"
 #include "support/LocaleEnvironment.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
@@ -340,6 +341,10 @@ protected:
         const std::string good = readFile(photos.file("a.jpg"));
         writeFile(photos.file("b-empty.jpg"), "");
         writeFile(photos.file("c-cut.jpg"), good.substr(0, 120));
+        test::JpegOptions progressive;
+        progressive.progressive = true;
+        writeFile(photos.file("c-scans.jpg"),
+                  test::withEmptyScans(test::encodeJpeg(test::photoLike(64, 48), progressive), 20000));
         writeFile(photos.file("d-text.jpg"), "plain text, not a JPEG");
         std::filesystem::create_symlink(photos.file("nowhere.jpg"), photos.file("e-dangling.jpg"));
         photo("f-vanishes.jpg");
@@ -350,8 +355,8 @@ protected:
         };
     }
 
-    const std::vector<std::string> failing = {"b-empty.jpg", "c-cut.jpg", "d-text.jpg", "e-dangling.jpg",
-                                              "f-vanishes.jpg"};
+    const std::vector<std::string> failing = {"b-empty.jpg", "c-cut.jpg", "c-scans.jpg", "d-text.jpg",
+                                              "e-dangling.jpg", "f-vanishes.jpg"};
 };
 
 TEST_F(BadInputTest, EachBadFileIsLoggedAndTheScanGoesOn) {

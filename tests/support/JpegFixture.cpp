@@ -145,4 +145,19 @@ std::vector<SegmentAt> listSegments(const std::string& jpeg) {
     return segments;
 }
 
+std::string withEmptyScans(const std::string& progressiveJpeg, int count) {
+    int firstComponent = -1;
+    for (const SegmentAt& segment : listSegments(progressiveJpeg))
+        if (segment.marker == 0xC2) firstComponent = static_cast<unsigned char>(segment.payload.at(6));
+    if (firstComponent < 0 || !progressiveJpeg.ends_with("\xFF\xD9"))
+        throw std::runtime_error("not a progressive JPEG file");
+    // One component, its tables 0 and 0, coefficients 1 to 63, bit 1 then 0.
+    std::string scan("\xFF\xDA\x00\x08\x01\x00\x00\x01\x3F\x10\x00\x00\x00\x00", 14);
+    scan[5] = static_cast<char>(firstComponent);
+    std::string result = progressiveJpeg.substr(0, progressiveJpeg.size() - 2);
+    result.reserve(progressiveJpeg.size() + scan.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) result += scan;
+    return result + "\xFF\xD9";
+}
+
 }  // namespace kavel::test

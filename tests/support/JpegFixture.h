@@ -51,4 +51,9 @@ struct SegmentAt {
 // carry no length (SOI, EOI) have an empty payload.
 std::vector<SegmentAt> listSegments(const std::string& jpeg);
 
+// A progressive JPEG file with `count` more scans before its end: each a
+// 14-byte refinement scan of the first component's AC coefficients with no
+// real data, as a crafted file would hold thousands of.
+std::string withEmptyScans(const std::string& progressiveJpeg, int count);
+
 }  // namespace kavel::test
