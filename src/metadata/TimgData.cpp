@@ -228,23 +228,44 @@ bool isStandaloneMarker(int code) {
     return code == kSoi || code == kEoi || code == 0x01 || (code >= 0xD0 && code <= 0xD7);
 }
 
+// Which of the image stream's own metadata segments the container's take the
+// place of. Its first segment (the Exif block, its JFIF segment or the
+// default one) always stands for the stream's APP0 segments. A container read
+// from a file replaces the Exif block, the APP13 segment and the comment only
+// where it holds them: a segment the read did not reach stays in the output.
+// A container read from no file stands for a file without metadata, and the
+// stream's own go.
+struct ReplacedSegments {
+    bool exif;
+    bool iptc;
+    bool comments;
+};
+
+ReplacedSegments replacedBy(const TimgData& data) {
+    if (data.SourcePath.empty()) return {true, true, true};
+    return {data.ExifBlock != nullptr && data.ExifBlock->Marker == kApp1, data.IptcBlock != nullptr,
+            data.CommentBlock != nullptr};
+}
+
 // Copies the image stream after its SOI, leaving out the segments before the
-// start of scan that the container writes itself: every APP0, every Exif APP1
-// and every COM segment, and the first APP13 (the one a read keeps). Other
+// start of scan that the container writes itself: every APP0, the first Exif
+// APP1 and the first APP13 (those a read keeps) and every COM segment (the
+// last of which a read keeps), each only as far as `replaced` says. Other
 // segments keep their order. From the first byte that does not start a whole
 // segment on, the stream is copied as it is.
-void writeImageBody(std::ostream& out, std::string_view stream) {
+void writeImageBody(std::ostream& out, std::string_view stream, ReplacedSegments replaced) {
     std::size_t p = 2;
-    bool iptcLeftOut = false;
     while (p + 4 <= stream.size() && byteAt(stream, p) == kFill) {
         const int code = byteAt(stream, p + 1);
         if (code == kSos || code == kFill || isStandaloneMarker(code)) break;
         const std::size_t length = static_cast<std::size_t>(byteAt(stream, p + 2) * 256 + byteAt(stream, p + 3));
         if (length < 2 || length > stream.size() - p - 2) break;
         const std::string_view segment = stream.substr(p, 2 + length);
-        const bool replaced = code == kApp0 || code == kCom || (code == kApp1 && hasExifSignature(segment.substr(2))) ||
-                              (code == kApp13 && !std::exchange(iptcLeftOut, true));
-        if (!replaced) out.write(segment.data(), static_cast<std::streamsize>(segment.size()));
+        const bool exif = code == kApp1 && hasExifSignature(segment.substr(2));
+        const bool leftOut = code == kApp0 || (code == kCom && replaced.comments) ||
+                             (exif && std::exchange(replaced.exif, false)) ||
+                             (code == kApp13 && std::exchange(replaced.iptc, false));
+        if (!leftOut) out.write(segment.data(), static_cast<std::streamsize>(segment.size()));
         p += 2 + length;
     }
     out.write(stream.data() + p, static_cast<std::streamsize>(stream.size() - p));
@@ -342,7 +363,7 @@ void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetP
     if (adjustSize && ExifData) ExifData->AdjustDimensions(image.Height, image.Width);
     std::ostringstream out;
     WriteHeaderSegments(out);
-    writeImageBody(out, stream);
+    writeImageBody(out, stream, replacedBy(*this));
     AtomicFile::writeFile(targetPath, out.view());
 }
 

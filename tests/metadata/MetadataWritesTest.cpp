@@ -1,6 +1,12 @@
 #include "metadata/MetadataWrites.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +148,187 @@ TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifRewritesItUnchanged) {
     EXPECT_EQ(segments[0].payload(), kDefaultApp0Payload);
     EXPECT_EQ(segments[1].payload(), "no exif");
     EXPECT_EQ(written.substr(2 + 18 + segments[1].bytes.size()), test::BodyAfter(plain, 1));
+}
+
+// An APP13 payload as Photoshop writes it: one IPTC resource holding the
+// object name.
+std::string iptcPayload(const std::string& objectName) {
+    const auto bigEndian = [](std::size_t value, int bytes) {
+        std::string out;
+        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string record = "\x1C\x02\x05" + bigEndian(objectName.size(), 2) + objectName;
+    if (record.size() % 2 != 0) record += '\0';
+    return std::string("Photoshop 3.0\0", 14) + "8BIM" + std::string("\x04\x04\0\0", 4) +
+           bigEndian(record.size(), 4) + record;
+}
+
+// Photos whose Exif or IPTC segment stands where the read of the leading
+// segments does not reach, written by each of the writes that start from the
+// photo's own bytes.
+class UnreadMetadata : public MetadataWrites {
+protected:
+    struct Layout {
+        const char* name;
+        std::string file;
+        bool exifRead;  // whether the container reaches the Exif segment
+    };
+
+    std::vector<Layout> layouts() const {
+        const std::string icc = std::string("ICC_PROFILE\0\1\1", 14) + "profile";
+        const std::string body = test::EncodeJpeg(48, 32);
+        const auto iccSegments = [&](JpegBuilder& file, int count) {
+            for (int i = 0; i < count; ++i) file.Segment(0xE2, icc);
+        };
+        // APP0, COM and three APP2 before the Exif segment, as some editors write them.
+        JpegBuilder exifSixth;
+        exifSixth.Segment(0xE0, test::JfifPayload()).Segment(0xFE, "old");
+        iccSegments(exifSixth, 3);
+        exifSixth.Segment(0xE1, exif_.payload).Segment(0xED, iptc_);
+        JpegBuilder iptcTwentyFirst;
+        iptcTwentyFirst.Segment(0xE1, exif_.payload).Segment(0xFE, "old");
+        iccSegments(iptcTwentyFirst, 18);
+        iptcTwentyFirst.Segment(0xED, iptc_);
+        JpegBuilder both;
+        both.Segment(0xE0, test::JfifPayload()).Segment(0xFE, "old");
+        iccSegments(both, 3);
+        both.Segment(0xE1, exif_.payload);
+        iccSegments(both, 14);
+        both.Segment(0xED, iptc_);
+        return {{"Exif sixth", exifSixth.Body(body).Build(), false},
+                {"APP13 twenty-first", iptcTwentyFirst.Body(body).Build(), true},
+                {"both", both.Body(body).Build(), false}};
+    }
+
+    struct Operation {
+        const char* name;
+        std::function<std::string(const std::string& photo)> write;  // gives the written file
+        const char* comment;
+        bool setsDate;
+    };
+
+    std::vector<Operation> operations() const {
+        const std::string copy = target();
+        return {
+            {"comment store",
+             [](const std::string& photo) {
+                 TimgData entry;
+                 entry.ReadMetadata(photo);
+                 StoreCommentInFile(entry, photo, "new");
+                 return photo;
+             },
+             "new", false},
+            {"rewrite in place",
+             [](const std::string& photo) {
+                 TJPEGImage source;
+                 source.LoadJpegFile(photo);
+                 SaveOriginalWithMetadata(photo, true, "new", source, photo);
+                 return photo;
+             },
+             "new", false},
+            {"gallery copy",
+             [copy](const std::string& photo) {
+                 TJPEGImage source;
+                 source.LoadJpegFile(photo);
+                 SaveOriginalWithMetadata(photo, true, "new", source, copy);
+                 return copy;
+             },
+             "new", false},
+            {"date correction",
+             [](const std::string& photo) {
+                 TimgData entry;
+                 entry.ReadMetadata(photo);
+                 RewriteShotDate(entry, test::DateValue(2010, 1, 2, 3, 4, 5), photo);
+                 return photo;
+             },
+             "old", true},
+        };
+    }
+
+    // Runs every write on a fresh copy of every layout.
+    template <class Check>
+    void forEachWrite(Check check) {
+        for (const Layout& layout : layouts()) {
+            for (const Operation& operation : operations()) {
+                SCOPED_TRACE(std::string(layout.name) + ", " + operation.name);
+                test::writeFile(originalPath(), layout.file);
+                const std::string written = operation.write(originalPath());
+                const std::string expectedDate =
+                    operation.setsDate && layout.exifRead ? "2010:01:02 03:04:05" : "2004:12:31 23:59:59";
+                check(written, operation.comment, expectedDate);
+            }
+        }
+    }
+
+    const std::string iptc_ = iptcPayload("Dune at dawn");
+};
+
+TEST_F(UnreadMetadata, OurReaderFindsExifIptcAndTheNewComment) {
+    forEachWrite([&](const std::string& path, const std::string& comment, const std::string& date) {
+        const std::string written = test::readFile(path);
+        std::vector<std::string> exifSegments;
+        std::vector<std::string> iptcSegments;
+        for (const auto& segment : SegmentsOf(written)) {
+            if (segment.marker == 0xE1 && segment.payload().starts_with(std::string("Exif\0", 5)))
+                exifSegments.push_back(segment.payload());
+            if (segment.marker == 0xED) iptcSegments.push_back(segment.payload());
+        }
+        ASSERT_EQ(exifSegments.size(), 1u);
+        test::ExifFile exif(exifSegments[0]);
+        ASSERT_TRUE(exif.result());
+        EXPECT_EQ(exif.info().MakeText, "NIKON CORPORATION");
+        EXPECT_EQ(exif.at(exif.info().DateOriginalPos, 19), date);
+        EXPECT_EQ(iptcSegments, std::vector<std::string>{iptc_});
+
+        TimgData read;
+        read.ReadMetadata(path);
+        EXPECT_EQ(read.GetCommentText(), comment);
+        EXPECT_EQ(test::DecodeJpeg(written), (test::PixelSize{48, 32}));
+    });
+}
+
+using Tags = std::map<std::string, std::string>;
+
+// The "Tag: value" lines that one run of exiftool prints for each file.
+std::map<std::string, Tags> exiftoolTags(const std::vector<std::string>& paths) {
+    std::string command = "exiftool -S -Make -DateTimeOriginal -ObjectName -Comment";
+    for (const std::string& path : paths) command += " '" + path + "'";
+    std::map<std::string, Tags> tags;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return tags;
+    // With several files each one's lines follow a line "======== path".
+    std::string current;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (text.starts_with("======== ")) {
+            current = text.substr(9);
+            continue;
+        }
+        const std::size_t colon = text.find(": ");
+        if (colon != std::string::npos) tags[current][text.substr(0, colon)] = text.substr(colon + 2);
+    }
+    pclose(pipe);
+    return tags;
+}
+
+TEST_F(UnreadMetadata, ExiftoolFindsExifIptcAndTheNewComment) {
+    if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed (Debian package libimage-exiftool-perl)";
+    std::vector<std::string> paths;
+    std::map<std::string, Tags> expected;
+    forEachWrite([&](const std::string& path, const std::string& comment, const std::string& date) {
+        const std::string kept = dir_.file("written-" + std::to_string(paths.size()) + ".jpg");
+        test::writeFile(kept, test::readFile(path));
+        paths.push_back(kept);
+        expected[kept] = {{"Make", "NIKON CORPORATION"},
+                          {"DateTimeOriginal", date},
+                          {"ObjectName", "Dune at dawn"},
+                          {"Comment", comment}};
+    });
+    EXPECT_EQ(exiftoolTags(paths), expected);
 }
 
 }  // namespace

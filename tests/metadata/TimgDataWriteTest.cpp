@@ -80,11 +80,29 @@ TEST(TimgDataWrite, EmptyCommentIsAnEmptyCommentSegment) {
 TEST(TimgDataWrite, ReplacesMetadataSegmentsInAnyOrderAndKeepsTheOthers) {
     const test::CameraExif exif = test::MakeCameraExif();
     const std::string image = test::EncodeJpeg(16, 16);
+    const std::string iptc = "Photoshop 3.0 after twenty";
+    JpegBuilder exifAfterFive;
+    exifAfterFive.Segment(0xE0, test::JfifPayload()).Segment(0xFE, "old");
+    for (int i = 0; i < 3; ++i) exifAfterFive.Segment(0xE2, kIcc);
+    JpegBuilder iptcAfterTwenty;
+    iptcAfterTwenty.Segment(0xE1, exif.payload).Segment(0xFE, "old");
+    std::string eighteenIcc;
+    for (int i = 0; i < 18; ++i) {
+        iptcAfterTwenty.Segment(0xE2, kIcc);
+        eighteenIcc += segment(0xE2, kIcc);
+    }
     struct Case {
         const char* name;
         std::string file;
         std::string expectedHead;  // after SOI, up to the image's tables
     } cases[] = {
+        // Segments the read did not reach are no part of the container and
+        // stay where they stood.
+        {"ExifAfterFiveSegmentsStays", exifAfterFive.Segment(0xE1, exif.payload).Body(image).Build(),
+         segment(0xE0, test::JfifPayload()) + segment(0xFE, "new") + segment(0xE2, kIcc) + segment(0xE2, kIcc) +
+             segment(0xE2, kIcc) + segment(0xE1, exif.payload)},
+        {"IptcAfterTwentySegmentsStays", iptcAfterTwenty.Segment(0xED, iptc).Body(image).Build(),
+         segment(0xE1, exif.payload) + segment(0xFE, "new") + eighteenIcc + segment(0xED, iptc)},
         {"XmpBeforeComment",
          JpegBuilder().Segment(0xE1, kXmp).Segment(0xFE, "old").Segment(0xE2, kIcc).Body(image).Build(),
          kDefaultApp0 + segment(0xFE, "new") + segment(0xE1, kXmp) + segment(0xE2, kIcc)},
