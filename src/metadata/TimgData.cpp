@@ -6,10 +6,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -228,31 +228,38 @@ bool isStandaloneMarker(int code) {
     return code == kSoi || code == kEoi || code == 0x01 || (code >= 0xD0 && code <= 0xD7);
 }
 
-// Which of the image stream's own metadata segments the container's take the
-// place of. Its first segment (the Exif block, its JFIF segment or the
-// default one) always stands for the stream's APP0 segments. A container read
-// from a file replaces the Exif block, the APP13 segment and the comment only
-// where it holds them: a segment the read did not reach stays in the output.
-// A container read from no file stands for a file without metadata, and the
-// stream's own go.
+// How many of the image stream's own segments of each kind, from the first
+// on, the container's segments take the place of. Its first segment (the
+// Exif block, its JFIF segment or the default one) always stands for the
+// stream's APP0 segments. A container read from a file replaces the Exif
+// block and the APP13 segment it holds, and the comments where it holds one:
+// a segment the read did not reach stays in the output. A container read
+// from no file stands for a file without metadata, and the stream's own go.
 struct ReplacedSegments {
-    bool exif;
-    bool iptc;
-    bool comments;
+    int exif;
+    int iptc;
+    int comments;
 };
 
+constexpr int kEvery = std::numeric_limits<int>::max();
+
 ReplacedSegments replacedBy(const TimgData& data) {
-    if (data.SourcePath.empty()) return {true, true, true};
-    return {data.ExifBlock != nullptr && data.ExifBlock->Marker == kApp1, data.IptcBlock != nullptr,
-            data.CommentBlock != nullptr};
+    if (data.SourcePath.empty()) return {kEvery, 1, kEvery};
+    const bool exif = data.ExifBlock != nullptr && data.ExifBlock->Marker == kApp1;
+    return {exif ? 1 : 0, data.IptcBlock ? 1 : 0, data.CommentBlock ? kEvery : 0};
+}
+
+// Counts one segment off `count`; false when none is left to replace.
+bool replacesOne(int& count) {
+    if (count == 0) return false;
+    if (count != kEvery) --count;
+    return true;
 }
 
 // Copies the image stream after its SOI, leaving out the segments before the
-// start of scan that the container writes itself: every APP0, the first Exif
-// APP1 and the first APP13 (those a read keeps) and every COM segment (the
-// last of which a read keeps), each only as far as `replaced` says. Other
-// segments keep their order. From the first byte that does not start a whole
-// segment on, the stream is copied as it is.
+// start of scan that the container writes itself, as far as `replaced` says.
+// Other segments keep their order. From the first byte that does not start a
+// whole segment on, the stream is copied as it is.
 void writeImageBody(std::ostream& out, std::string_view stream, ReplacedSegments replaced) {
     std::size_t p = 2;
     while (p + 4 <= stream.size() && byteAt(stream, p) == kFill) {
@@ -262,9 +269,9 @@ void writeImageBody(std::ostream& out, std::string_view stream, ReplacedSegments
         if (length < 2 || length > stream.size() - p - 2) break;
         const std::string_view segment = stream.substr(p, 2 + length);
         const bool exif = code == kApp1 && hasExifSignature(segment.substr(2));
-        const bool leftOut = code == kApp0 || (code == kCom && replaced.comments) ||
-                             (exif && std::exchange(replaced.exif, false)) ||
-                             (code == kApp13 && std::exchange(replaced.iptc, false));
+        const bool leftOut = code == kApp0 || (exif && replacesOne(replaced.exif)) ||
+                             (code == kApp13 && replacesOne(replaced.iptc)) ||
+                             (code == kCom && replacesOne(replaced.comments));
         if (!leftOut) out.write(segment.data(), static_cast<std::streamsize>(segment.size()));
         p += 2 + length;
     }

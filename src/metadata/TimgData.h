@@ -73,11 +73,12 @@ public:
 
     // Writes SOI, the kept segments and the image's stream without those of
     // its own segments that the kept ones stand for: its APP0 segments, and
-    // its first Exif APP1, first APP13 and COM segments where the container
-    // holds such a segment or was read from no file. Every other segment of
-    // the stream stays, in its order. With adjustSize the Exif size entries
-    // are set to the image's size first. A stream that does not begin with
-    // SOI is refused before anything is written.
+    // its first Exif APP1, first APP13 and its COM segments where the
+    // container holds such a segment. A container read from no file leaves
+    // out every Exif APP1 and COM segment and the first APP13. Every other
+    // segment of the stream stays, in its order. With adjustSize the Exif
+    // size entries are set to the image's size first. A stream that does not
+    // begin with SOI is refused before anything is written.
     void SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize);
     void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize);
 

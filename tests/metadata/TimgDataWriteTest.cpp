@@ -134,6 +134,31 @@ TEST(TimgDataWrite, ReplacesMetadataSegmentsInAnyOrderAndKeepsTheOthers) {
     }
 }
 
+TEST(TimgDataWrite, ContainerReadFromNoFileLeavesOutTheStreamsOwnMetadata) {
+    // As when the original's metadata is not to be copied: its Exif segments
+    // go, whatever their number, with its comments and first APP13.
+    const test::CameraExif exif = test::MakeCameraExif();
+    const std::string image = test::EncodeJpeg(16, 16);
+    const std::string stream = JpegBuilder()
+                                   .Segment(0xE0, test::JfifPayload())
+                                   .Segment(0xE1, exif.payload)
+                                   .Segment(0xE1, kXmp)
+                                   .Segment(0xE1, exif.payload)
+                                   .Segment(0xED, "Photoshop 3.0 one")
+                                   .Segment(0xFE, "old")
+                                   .Segment(0xED, "Photoshop 3.0 two")
+                                   .Segment(0xFE, "older")
+                                   .Body(image)
+                                   .Build();
+    TempDir dir;
+    TimgData data;
+    data.SetCommentText("new");
+    data.SaveWithImage({stream, 16, 16}, dir.file("copy.jpg"), false);
+    EXPECT_EQ(test::readFile(dir.file("copy.jpg")), "\xFF\xD8" + kDefaultApp0 + segment(0xFE, "new") +
+                                                        segment(0xE1, kXmp) + segment(0xED, "Photoshop 3.0 two") +
+                                                        test::BodyAfter(image, 1));
+}
+
 TEST(TimgDataWrite, DamagedImageStreamIsCopiedFromWhereItStopsMakingSense) {
     TempDir dir;
     // A length that runs past the end: nothing after SOI is taken for a segment.
