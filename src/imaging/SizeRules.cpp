@@ -23,8 +23,6 @@ Fit divideBoth(PixelSize source, long double ratio) {
     return Fit{fittedSide(source.width / ratio), fittedSide(source.height / ratio)};
 }
 
-// A side without a limit is as long as the picture's.
-int canvasSide(int limit, int pictureSide) { return limit > 0 ? limit : pictureSide; }
 
 // The extended quotient of two 32-bit integers never lies close enough to a
 // single-precision tie for its second rounding to differ from a direct one.
@@ -67,8 +65,13 @@ Rect CanvasPlacement(PixelSize canvas, PixelSize picture) {
     return Rect{left, top, left + picture.width, top + picture.height};
 }
 
+PixelSize CanvasSize(PixelSize limits, PixelSize picture) {
+    return PixelSize{limits.width > 0 ? limits.width : picture.width,
+                     limits.height > 0 ? limits.height : picture.height};
+}
+
 Picture PlaceOnCanvas(const Picture& picture, PixelSize limits, Colour fill) {
-    const PixelSize canvas{canvasSide(limits.width, picture.width()), canvasSide(limits.height, picture.height())};
+    const PixelSize canvas = CanvasSize(limits, PixelSize{picture.width(), picture.height()});
     Picture result(canvas.width, canvas.height);
     result.fill(fill);
     const Rect place = CanvasPlacement(canvas, PixelSize{picture.width(), picture.height()});

@@ -30,9 +30,12 @@ PixelSize UpdateDimensions(PixelSize source, int maxOrigWidth, int maxOrigHeight
 // are cropped by the same rule.
 Rect CanvasPlacement(PixelSize canvas, PixelSize picture);
 
-// A new canvas of the size `limits` filled with `fill` and `picture` copied
-// unscaled onto it at CanvasPlacement. A limit of 0 or less is off: that side
-// of the canvas is the picture's.
+// The fixed canvas for a picture: the limits, where a limit of 0 or less is
+// off and that side is the picture's.
+PixelSize CanvasSize(PixelSize limits, PixelSize picture);
+
+// A new canvas of CanvasSize filled with `fill` and `picture` copied unscaled
+// onto it at CanvasPlacement.
 Picture PlaceOnCanvas(const Picture& picture, PixelSize limits, Colour fill);
 
 // round(0.299 red + 0.587 green + 0.114 blue), computed exactly, 0..255.

@@ -240,15 +240,16 @@ double TThumb::ShotDate() const {
     return imgData_->ExifData->ShotDateTime();
 }
 
-int TThumb::Width() const {
+PixelSize TThumb::reportedSize() const {
     const TPreferences& preferences = preferences_();
-    return preferences.ThumbFixSizeActive ? preferences.ThumbConstrWidth : fittedWidth_;
+    const PixelSize fitted{fittedWidth_, fittedHeight_};
+    if (!preferences.ThumbFixSizeActive) return fitted;
+    return CanvasSize({preferences.ThumbConstrWidth, preferences.ThumbConstrHeight}, fitted);
 }
 
-int TThumb::Height() const {
-    const TPreferences& preferences = preferences_();
-    return preferences.ThumbFixSizeActive ? preferences.ThumbConstrHeight : fittedHeight_;
-}
+int TThumb::Width() const { return reportedSize().width; }
+
+int TThumb::Height() const { return reportedSize().height; }
 
 bool TThumb::RenameFile(const std::string& newName) {
     // Linux rename() would silently replace a photo of that name.

@@ -9,6 +9,7 @@
 namespace kavel {
 
 class Picture;
+struct PixelSize;
 class TJPEGImage;
 class TimgData;
 class TPreferences;
@@ -79,7 +80,8 @@ public:
     int FittedWidth() const { return fittedWidth_; }
     int FittedHeight() const { return fittedHeight_; }
     // The fitted size, or the fixed canvas size (ThumbConstrWidth x
-    // ThumbConstrHeight) while ThumbFixSizeActive is set.
+    // ThumbConstrHeight, a side without a limit the fitted one) while
+    // ThumbFixSizeActive is set.
     int Width() const;
     int Height() const;
 
@@ -151,6 +153,7 @@ private:
     void readFileData();
     void loadPreview();
     void fitThumbSize(const Picture& pixels);
+    PixelSize reportedSize() const;
 
     PreferencesSource preferences_;
     std::string filename_;

@@ -234,6 +234,10 @@ TEST_F(ThumbTest, WidthAndHeightReadTheCanvasWhileFixedSizeIsActive) {
     EXPECT_EQ(entry->Height(), 120);
     EXPECT_EQ(entry->FittedWidth(), 150);
     EXPECT_EQ(entry->FittedHeight(), 100);
+    // A canvas side without a limit is the fitted side, as the canvas is drawn.
+    preferences.ThumbConstrHeight = 0;
+    EXPECT_EQ(entry->Width(), 160);
+    EXPECT_EQ(entry->Height(), 100);
     preferences.ThumbFixSizeActive = false;
     EXPECT_EQ(entry->Height(), 100);
 }
