@@ -45,9 +45,9 @@ enum AddOnMessage { kTooManyScans = 1000 };
 const char* const kAddOnMessages[] = {"Image has more than %d scans"};
 
 // The library reports a fatal error by calling error_exit, which must not
-// return. Ours jumps back to the setjmp in LibraryObject::run, which throws EJPEG
-// from there; between the two lie only the library's C frames and the step,
-// which holds nothing that needs a destructor.
+// return. Ours jumps back to the setjmp in LibraryObject::run, which throws
+// EJPEG from there; between the two lie only the library's C frames and the
+// step, which holds nothing that needs a destructor.
 struct LibraryErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;

@@ -23,7 +23,6 @@ Fit divideBoth(PixelSize source, long double ratio) {
     return Fit{fittedSide(source.width / ratio), fittedSide(source.height / ratio)};
 }
 
-
 // The extended quotient of two 32-bit integers never lies close enough to a
 // single-precision tie for its second rounding to differ from a direct one.
 float singleRatio(int side, int limit) { return static_cast<float>(static_cast<long double>(side) / limit); }
