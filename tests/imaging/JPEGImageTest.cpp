@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/EJPEG.h"
+#include "imaging/ErrorReason.h"
 #include "support/JpegFixture.h"
 #include "support/TempDir.h"
 
@@ -624,7 +625,7 @@ TEST(TJPEGImage, MoreThanFiveHundredScansAreADamagedFile) {
                 step();
                 ADD_FAILURE() << "went through every scan";
             } catch (const EJPEG& error) {
-                EXPECT_NE(std::string(error.what()).find("more than 500 scans"), std::string::npos) << error.what();
+                EXPECT_EQ(ErrorReason(error), "JPEG error #1000 (Image has more than 500 scans)");
             }
         }
         EXPECT_TRUE(savedBytes(image) == bytes) << "the held bytes changed";
