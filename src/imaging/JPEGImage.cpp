@@ -11,15 +11,12 @@
 #include <string_view>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <jpeglib.h>
 // jpeglib.h must come first.
 #include <jerror.h>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "i18n/Translate.h"
 #include "imaging/EJPEG.h"
 
@@ -157,34 +154,6 @@ void openHeader(Decompressor& decompressor, const std::vector<std::uint8_t>& byt
 
 bool isCmyk(const jpeg_decompress_struct& info) {
     return info.num_components == 4 && info.out_color_space == JCS_CMYK;
-}
-
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat status {};
-    if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
-    // One byte more than the file holds, so the read that finds its end
-    // needs no larger buffer; a file that grows meanwhile is read whole.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "cannot read " + path);
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
 }
 
 void setDecodingMode(jpeg_decompress_struct& info, bool fast) {
@@ -469,7 +438,7 @@ TJPEGImage::HeaderFacts TJPEGImage::readHeader(const std::vector<std::uint8_t>& 
 }
 
 void TJPEGImage::LoadJpegFile(const std::string& path) {
-    std::vector<std::uint8_t> bytes = readWholeFile(path);
+    std::vector<std::uint8_t> bytes = RegularFile::readWhole(path);
     const HeaderFacts header = readHeader(bytes);
     encoded_ = std::move(bytes);
     header_ = header;

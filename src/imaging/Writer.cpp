@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "base/SameDirectory.h"
 #include "i18n/TextCase.h"
 #include "i18n/VersionText.h"
@@ -31,36 +32,13 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what + " " + path);
 }
 
-class InputFile {
-public:
-    explicit InputFile(const std::string& path) : path_(path), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) throwErrno("cannot open", path_);
-    }
-    ~InputFile() { close(fd_); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    // The next bytes into buffer; 0 at the end of the file.
-    std::size_t read(std::vector<char>& buffer) {
-        for (;;) {
-            const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
-            if (count >= 0) return static_cast<std::size_t>(count);
-            if (errno != EINTR) throwErrno("cannot read", path_);
-        }
-    }
-
-private:
-    std::string path_;
-    int fd_;
-};
-
 // Replaces target by a copy of source; an existing target stays as it was
 // when the copy fails.
 void copyFile(const std::string& source, const std::string& target) {
-    InputFile input(source);
+    RegularFile input(source);
     AtomicFile output(target);
     std::vector<char> buffer(1 << 16);
-    while (const std::size_t count = input.read(buffer)) output.write(buffer.data(), count);
+    while (const std::size_t count = input.read(buffer.data(), buffer.size())) output.write(buffer.data(), count);
     output.commit();
 }
 

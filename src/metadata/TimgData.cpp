@@ -1,12 +1,12 @@
 #include "metadata/TimgData.h"
 
-#include <cerrno>
 #include <ctime>
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <istream>
 #include <limits>
+#include <streambuf>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "imaging/JPEGImage.h"
 #include "metadata/AsciiText.h"
 #include "metadata/DateTimeFields.h"
@@ -74,11 +75,24 @@ void lookUpSource(TimgData& data, const std::string& path) {
     data.SourceSize = status.st_size;
 }
 
-std::ifstream openForReading(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
-    return in;
-}
+// Reads a file through a small buffer, so that a scan of the leading
+// segments reads little more of a photo than those segments.
+class FileReadBuffer : public std::streambuf {
+public:
+    explicit FileReadBuffer(RegularFile& file) : file_(file) {}
+
+protected:
+    int_type underflow() override {
+        const std::size_t got = file_.read(buffer_, sizeof buffer_);
+        if (got == 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+private:
+    RegularFile& file_;
+    char buffer_[16384];
+};
 
 void decodeExifBlock(TimgData& data) {
     const std::string_view mark = ByteReader(data.Buffer, false).upTo(9, 2);
@@ -165,9 +179,8 @@ bool scanSegments(TimgData& data, std::istream& in) {
     return found(data);
 }
 
-bool readAsJpeg(TimgData& data, const std::string& path) {
+bool readAsJpeg(TimgData& data, std::istream& in) {
     data.FromTiff = false;
-    std::ifstream in = openForReading(path);
     try {
         return scanSegments(data, in);
     } catch (const std::exception&) {
@@ -199,8 +212,7 @@ void walkTiffBlock(TimgData& data, std::istream& in, bool bigEndian) {
     info.Derive35mm();
 }
 
-bool readAsTiff(TimgData& data, const std::string& path) {
-    std::ifstream in = openForReading(path);
+bool readAsTiff(TimgData& data, std::istream& in) {
     data.FromTiff = true;
     char mark[2] = {};
     in.read(mark, 2);
@@ -314,12 +326,15 @@ bool TimgData::ReadMetadata(const std::string& path) {
     try {
         lookUpSource(*this, path);
         StatusText = "Not an EXIF file";
+        RegularFile file(path);
+        FileReadBuffer buffer(file);
+        std::istream in(&buffer);
         const std::string extension = lowerExtension(path);
         bool result = false;
         if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe")
-            result = readAsJpeg(*this, path);
+            result = readAsJpeg(*this, in);
         else if (extension == ".tif" || extension == ".tiff" || extension == ".nef")
-            result = readAsTiff(*this, path);
+            result = readAsTiff(*this, in);
         if (result) StatusText = "<none>";
         return result;
     } catch (const std::exception&) {

@@ -1,17 +1,15 @@
 #include "model/Thumb.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "base/RegularFile.h"
 #include "i18n/NameCollation.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
@@ -50,20 +48,6 @@ std::optional<ListedTimes> listedTimes(const std::string& path) {
     return ListedTimes{(listing.stx_mask & STATX_BTIME) ? localDateTime(listing.stx_btime.tv_sec) : 0,
                        localDateTime(listing.stx_atime.tv_sec), localDateTime(listing.stx_mtime.tv_sec)};
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
-    }
-    ~FileDescriptor() { close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool isBlank(const std::string& text) {
     for (const char c : text)
@@ -138,9 +122,8 @@ void TThumb::readFileData() {
         FileLastAccessTime = times->lastAccess;
         FileLastWriteTime = times->lastWrite;
     }
-    const FileDescriptor file(path);
-    struct stat status {};
-    if (fstat(file.get(), &status) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+    const RegularFile file(path);
+    const struct stat& status = file.status();
     Size = status.st_size / 1024;
     FileTimestamp = localDateTime(status.st_mtim.tv_sec);
 }

@@ -1,14 +1,23 @@
 #include "model/DirectoryScan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/LogMessage.h"
 #include "model/Session.h"
@@ -334,6 +343,44 @@ TEST_F(GenerateTest, AbortStopsAfterTheCurrentFile) {
     EXPECT_EQ(ui.BusyChanges, (std::vector<bool>{true, false}));
 }
 
+// Opens the writing end of a FIFO whenever a reader has waited too long for
+// one, so that a scan that blocks on the FIFO still ends, and remembers that
+// it had to.
+class FifoWatch {
+public:
+    explicit FifoWatch(std::string fifo) : fifo_(std::move(fifo)), thread_([this] { watch(); }) {}
+    ~FifoWatch() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+
+    bool readerWaited() const { return readerWaited_; }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) {
+            const int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) continue;  // nobody is waiting
+            readerWaited_ = true;
+            close(fd);
+        }
+    }
+
+    std::string fifo_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::atomic<bool> readerWaited_ = false;
+    std::thread thread_;
+};
+
 class BadInputTest : public GenerateTest {
 protected:
     BadInputTest() {
@@ -347,7 +394,9 @@ protected:
                   test::withEmptyScans(test::encodeJpeg(test::photoLike(64, 48), progressive), 20000));
         writeFile(photos.file("d-text.jpg"), "plain text, not a JPEG");
         std::filesystem::create_symlink(photos.file("nowhere.jpg"), photos.file("e-dangling.jpg"));
+        EXPECT_EQ(mkfifo(photos.file("f-fifo.jpg").c_str(), 0600), 0);
         photo("f-vanishes.jpg");
+        std::filesystem::create_symlink("/dev/zero", photos.file("f-zero.jpg"));
         photo("g.jpg");
         ui.OnProcessEvents = [this] {
             if (!ui.Statuses.empty() && ui.Statuses.back().starts_with("Processing file f-vanishes.jpg"))
@@ -355,8 +404,11 @@ protected:
         };
     }
 
-    const std::vector<std::string> failing = {"b-empty.jpg", "c-cut.jpg", "c-scans.jpg", "d-text.jpg",
-                                              "e-dangling.jpg", "f-vanishes.jpg"};
+    ~BadInputTest() override { EXPECT_FALSE(watch.readerWaited()) << "the scan waited for a writer of a FIFO"; }
+
+    const std::vector<std::string> failing = {"b-empty.jpg",    "c-cut.jpg",  "c-scans.jpg",    "d-text.jpg",
+                                              "e-dangling.jpg", "f-fifo.jpg", "f-vanishes.jpg", "f-zero.jpg"};
+    FifoWatch watch{photos.file("f-fifo.jpg")};
 };
 
 TEST_F(BadInputTest, EachBadFileIsLoggedAndTheScanGoesOn) {
@@ -383,7 +435,9 @@ TEST_F(BadInputTest, AHintAfterEachErrorSaysWhy) {
         {"c-cut.jpg", "JPEG error #"},
         {"d-text.jpg", "JPEG error #53 (Not a JPEG file: starts with 0x70 0x6c)"},
         {"e-dangling.jpg", "No such file or directory"},
+        {"f-fifo.jpg", "not a regular file"},
         {"f-vanishes.jpg", "No such file or directory"},
+        {"f-zero.jpg", "not a regular file"},
     };
     for (const auto& r : reasons) {
         const auto error = std::find(lines.begin(), lines.end(), std::string("[Error  ] File ") + r.name +
