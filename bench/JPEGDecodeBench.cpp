@@ -50,7 +50,7 @@ const TJPEGImage& photo() {
         close(fd);
         TJPEGImage encoder;
         encoder.TakePicture(photoLikePicture(3000, 2000));
-        encoder.SaveJpegFile(path);
+        encoder.SaveJpegFile(path, kavel::LinkAtTarget::Replace);
         TJPEGImage image;
         image.LoadJpegFile(path);
         std::filesystem::remove(path);

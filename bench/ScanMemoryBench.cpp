@@ -73,7 +73,7 @@ void generatePhotographs(const std::filesystem::path& directory) {
         if (std::filesystem::exists(path)) continue;
         TJPEGImage image;
         image.TakePicture(photograph(i));
-        image.SaveJpegFile(path.string() + ".part");
+        image.SaveJpegFile(path.string() + ".part", kavel::LinkAtTarget::Replace);
         std::filesystem::rename(path.string() + ".part", path);
     }
     std::ofstream(directory / "complete");

@@ -104,7 +104,7 @@ StepTimes runOnce(const Options& options) {
     result.TakePicture(std::move(scaled));
     std::ostringstream encoded;
     times.encode = millisecondsOf([&] { result.SaveJpegStream(encoded); });
-    result.SaveJpegFile(options.output);
+    result.SaveJpegFile(options.output, kavel::LinkAtTarget::Replace);
     return times;
 }
 

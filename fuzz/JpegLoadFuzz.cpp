@@ -22,7 +22,7 @@ void decode(kavel::TJPEGImage& image, bool fast) {
 void turnAndSave(kavel::TJPEGImage& image) {
     try {
         image.TransformLossless(kavel::TJPEGImage::Rotate90Clockwise);
-        image.SaveJpegFile(kavel::fuzz::ScratchDirectory() + "/turned.jpg");
+        image.SaveJpegFile(kavel::fuzz::ScratchDirectory() + "/turned.jpg", kavel::LinkAtTarget::Replace);
     } catch (const std::exception&) {
     }
 }

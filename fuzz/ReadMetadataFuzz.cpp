@@ -17,8 +17,9 @@ void exerciseWrites(kavel::TimgData& metadata, const std::string& bytes) {
     if (metadata.ExifData) metadata.ExifData->SetShotDateTime(metadata.ExifData->ShotDateTime() + 1.5);
     metadata.SetCommentText(metadata.GetCommentText() + "!");
     try {
-        metadata.SaveWithImage({bytes, 160, 120}, ScratchDirectory() + "/output.jpg", true);
-        metadata.ResaveSource(ScratchDirectory() + "/resaved.jpg");
+        metadata.SaveWithImage({bytes, 160, 120}, ScratchDirectory() + "/output.jpg", true,
+                               kavel::LinkAtTarget::Replace);
+        metadata.ResaveSource(ScratchDirectory() + "/resaved.jpg", kavel::LinkAtTarget::Replace);
     } catch (const std::exception&) {
         // Sources and streams that are no JPEG are refused; that is all that may happen.
     }

@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/TemporaryFiles.h"
 
 namespace kavel {
 
@@ -24,24 +25,21 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
-AtomicFile::AtomicFile(std::string targetPath) : target_(std::move(targetPath)) {
-    std::string pattern = directoryOf(target_) + "/." + baseNameOf(target_) + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    fd_ = mkostemp(buffer.data(), O_CLOEXEC);
+AtomicFile::AtomicFile(const std::string& targetPath, LinkAtTarget links)
+    : target_(fileReplaced(targetPath, links)) {
+    // The temporary name does not grow with the target's, so a target whose
+    // name is as long as the file system allows can still be written.
+    std::string pattern = TemporaryFilePattern(directoryOf(target_));
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) throwErrno("cannot create a temporary file for", target_);
-    temporary_.assign(buffer.data());
+    temporary_ = std::move(pattern);
 
+    // A link that is replaced lends the new file nothing.
     struct stat existing {};
     mode_t mode = 0666;
-    if (stat(target_.c_str(), &existing) == 0) {
+    if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -84,10 +82,21 @@ void AtomicFile::commit() {
     temporary_.clear();
 }
 
-void AtomicFile::writeFile(const std::string& targetPath, std::string_view bytes) {
-    AtomicFile file(targetPath);
+void AtomicFile::writeFile(const std::string& targetPath, std::string_view bytes, LinkAtTarget links) {
+    AtomicFile file(targetPath, links);
     file.write(bytes);
     file.commit();
+}
+
+std::string AtomicFile::fileReplaced(const std::string& targetPath, LinkAtTarget links) {
+    if (links == LinkAtTarget::Replace) return targetPath;
+    // A target that is not there yet, or a link that leads nowhere, is
+    // written under the name given.
+    char* resolved = realpath(targetPath.c_str(), nullptr);
+    if (!resolved) return targetPath;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
 }
 
 void AtomicFile::discard() noexcept {

@@ -64,7 +64,7 @@ void WriteLinesFile(const std::string& path, const std::vector<std::string>& lin
         text += line;
         text += "\r\n";
     }
-    AtomicFile::writeFile(path, text);
+    AtomicFile::writeFile(path, text, LinkAtTarget::Replace);
 }
 
 }  // namespace kavel

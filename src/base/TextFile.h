@@ -15,7 +15,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
-// Replaces the file atomically with the lines, each followed by CR LF.
+// Replaces the file atomically with the lines, each followed by CR LF; a
+// link at its name is replaced, never followed, as suits generated pages.
 // Errors are std::system_error naming the path.
 void WriteLinesFile(const std::string& path, const std::vector<std::string>& lines);
 

@@ -12,6 +12,7 @@
 #include "base/LoggedQuestion.h"
 #include "base/ProgressText.h"
 #include "base/SameDirectory.h"
+#include "base/TemporaryFiles.h"
 #include "model/Session.h"
 #include "base/TextFile.h"
 #include "gallery/IndexPage.h"
@@ -317,6 +318,9 @@ bool ActionSaveExecute(Session& session) {
     if (!emptyRun) LogMessage(Translate("Saving Thumbnails and/or original images to") + " " + outputDirectory, 0);
     if (!htmlOnly && !confirmOverwritingOriginals(session, outputDirectory)) return false;
     createOutputDirectory(session, outputDirectory);
+    // Originals rewritten in place lie in the output directory too, so this
+    // is the one directory in which a killed run can have left its files.
+    RemoveStaleTemporaries(outputDirectory);
 
     TPreferences& p = *session.Preferences;
     session.Ui.SetBusy(true);

@@ -493,9 +493,10 @@ void TJPEGImage::SaveJpegStream(std::ostream& stream) {
     if (!stream) throw std::system_error(EIO, std::generic_category(), "cannot write the JPEG data");
 }
 
-void TJPEGImage::SaveJpegFile(const std::string& path) {
+void TJPEGImage::SaveJpegFile(const std::string& path, LinkAtTarget links) {
     ensureEncoded();
-    AtomicFile::writeFile(path, std::string_view(reinterpret_cast<const char*>(encoded_.data()), encoded_.size()));
+    AtomicFile::writeFile(path, std::string_view(reinterpret_cast<const char*>(encoded_.data()), encoded_.size()),
+                          links);
 }
 
 void TJPEGImage::TransformLossless(int code) {

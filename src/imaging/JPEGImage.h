@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "imaging/Picture.h"
 
 namespace kavel {
@@ -64,9 +65,10 @@ public:
     void TakePicture(const Picture& picture);
     void TakePicture(Picture&& picture);
 
-    // Write the held bytes, encoding a taken picture first.
+    // Write the held bytes, encoding a taken picture first. The caller says
+    // whether a link at the path is replaced or leads to the file written.
     void SaveJpegStream(std::ostream& stream);
-    void SaveJpegFile(const std::string& path);
+    void SaveJpegFile(const std::string& path, LinkAtTarget links);
 
     // Transforms the held bytes in the DCT domain without loss, dropping the
     // partial blocks at edges that a mirror would move (unless the side is

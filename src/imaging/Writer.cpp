@@ -13,6 +13,7 @@
 #include "base/AtomicFile.h"
 #include "base/RegularFile.h"
 #include "base/SameDirectory.h"
+#include "base/TemporaryFiles.h"
 #include "i18n/TextCase.h"
 #include "i18n/VersionText.h"
 #include "imaging/ExternalProgramme.h"
@@ -32,11 +33,11 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what + " " + path);
 }
 
-// Replaces target by a copy of source; an existing target stays as it was
-// when the copy fails.
+// Replaces target, a file the program makes, by a copy of source; an
+// existing target stays as it was when the copy fails.
 void copyFile(const std::string& source, const std::string& target) {
     RegularFile input(source);
-    AtomicFile output(target);
+    AtomicFile output(target, LinkAtTarget::Replace);
     std::vector<char> buffer(1 << 16);
     while (const std::size_t count = input.read(buffer.data(), buffer.size())) output.write(buffer.data(), count);
     output.commit();
@@ -48,23 +49,26 @@ std::int64_t fileSize(const std::string& path) {
     return status.st_size;
 }
 
-// A hidden copy of a file beside it, for an external programme to convert
-// instead of the file itself, so that the file is replaced only as a whole.
-// The copy keeps the file's extension, from which such programmes take the
-// format to write, and its permissions. It is removed again unless it
-// replaces the file.
+// A copy of a photo for an external programme to convert instead of the
+// photo itself, so that the photo is replaced only as a whole. The copy has
+// the photo's name, since such programmes take the format to write from the
+// extension, and its permissions; it lies in a scratch directory of its own
+// beside the photo, where no scan takes it for a photo. Scratch directory and
+// copy go again unless the copy replaces the photo.
 class ScratchCopy {
 public:
-    explicit ScratchCopy(const std::string& original) : original_(original) {
-        reserveName();
+    explicit ScratchCopy(const std::string& original)
+        : original_(original), directory_(MakeScratchDirectory(directoryOf(original))) {
         try {
+            path_ = directory_ + "/" + original_.substr(original_.rfind('/') + 1);
             copyFile(original_, path_);
+            if (chmod(path_.c_str(), fileMode(original_)) != 0) throwErrno("cannot copy", original_);
         } catch (...) {
-            removeCopy();
+            RemoveScratchDirectory(directory_);
             throw;
         }
     }
-    ~ScratchCopy() { removeCopy(); }
+    ~ScratchCopy() { RemoveScratchDirectory(directory_); }
     ScratchCopy(const ScratchCopy&) = delete;
     ScratchCopy& operator=(const ScratchCopy&) = delete;
 
@@ -72,40 +76,22 @@ public:
 
     void replaceOriginal() {
         if (rename(path_.c_str(), original_.c_str()) != 0) throwErrno("cannot replace", original_);
-        path_.clear();
     }
 
 private:
-    // Creates the empty copy under a new name: "." + stem + a random part +
-    // the extension, with the original's permission bits, which the copying
-    // keeps.
-    void reserveName() {
-        struct stat status {};
-        if (stat(original_.c_str(), &status) != 0) throwErrno("cannot open", original_);
-        const std::size_t nameStart = original_.rfind('/') + 1;
-        const std::size_t dot = original_.rfind('.');
-        const std::size_t extensionStart = dot == std::string::npos || dot < nameStart ? original_.size() : dot;
-        std::string pattern = original_.substr(0, nameStart) + "." +
-                              original_.substr(nameStart, extensionStart - nameStart) + ".XXXXXX" +
-                              original_.substr(extensionStart);
-        const int fd = mkostemps(pattern.data(), static_cast<int>(original_.size() - extensionStart), O_CLOEXEC);
-        if (fd < 0) throwErrno("cannot create a temporary file for", original_);
-        path_ = pattern;
-        const bool permitted = fchmod(fd, status.st_mode & 07777) == 0;
-        const int error = errno;
-        close(fd);
-        if (permitted) return;
-        removeCopy();
-        errno = error;
-        throwErrno("cannot copy", original_);
+    static std::string directoryOf(const std::string& path) {
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
     }
 
-    void removeCopy() noexcept {
-        if (!path_.empty()) unlink(path_.c_str());
-        path_.clear();
+    static mode_t fileMode(const std::string& path) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) throwErrno("cannot open", path);
+        return status.st_mode & 07777;
     }
 
     std::string original_;
+    std::string directory_;
     std::string path_;
 };
 
@@ -160,9 +146,14 @@ bool needsReduction(TThumb& entry, const TJPEGImage& original) {
     return fitted.width < original.Width() || fitted.height < original.Height();
 }
 
+// The original rewritten in place is the user's photo, which may be a link
+// to the file that is to change; a copy in the output directory is ours.
+LinkAtTarget linksAtOriginal(bool inPlace) { return inPlace ? LinkAtTarget::Follow : LinkAtTarget::Replace; }
+
 void saveOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGImage& image,
-                  const std::string& target) {
-    SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target);
+                  const std::string& target, bool inPlace) {
+    SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target,
+                             linksAtOriginal(inPlace));
 }
 
 Picture scaledPicture(const TThumb& entry, const TPreferences& preferences, TJPEGImage& original) {
@@ -178,7 +169,7 @@ Picture scaledPicture(const TThumb& entry, const TPreferences& preferences, TJPE
 }
 
 void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGImage& original,
-                         const std::string& target) {
+                         const std::string& target, bool inPlace) {
     Picture picture = scaledPicture(entry, preferences, original);
     TJPEGImage scaled;
     scaled.SetEncodeQuality(std::clamp(preferences.JPEGQuality, 1, 100));
@@ -188,7 +179,7 @@ void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, T
     } else {
         scaled.TakePicture(std::move(picture));
     }
-    saveOriginal(entry, preferences, scaled, target);
+    saveOriginal(entry, preferences, scaled, target, inPlace);
 }
 
 void writeOriginalByProgramme(const TThumb& entry, const TPreferences& preferences, const std::string& target,
@@ -196,7 +187,7 @@ void writeOriginalByProgramme(const TThumb& entry, const TPreferences& preferenc
     if (inPlace) {
         // The photo itself is at stake: the programme converts a copy, which
         // replaces the photo only when the programme reports success.
-        ScratchCopy copy(target);
+        ScratchCopy copy(AtomicFile::fileReplaced(target, linksAtOriginal(inPlace)));
         if (runResampleCommand(preferences, copy.path(), entry.DimensionX, entry.DimensionY) == 0)
             copy.replaceOriginal();
         return;
@@ -244,11 +235,11 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences) {
         HeldSourceImage source(entry, sourcePath(entry));
         TJPEGImage& original = source.image();
         if (!needsReduction(entry, original)) {
-            saveOriginal(entry, preferences, original, target);
+            saveOriginal(entry, preferences, original, target, inPlace);
         } else if (usesProgramme(preferences.OriginalQuality)) {
             writeOriginalByProgramme(entry, preferences, target, inPlace);
         } else {
-            writeScaledOriginal(entry, preferences, original, target);
+            writeScaledOriginal(entry, preferences, original, target, inPlace);
         }
     }
     entry.Size = fileSize(target) / 1024;

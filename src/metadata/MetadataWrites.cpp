@@ -8,18 +8,18 @@ namespace kavel {
 namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      TJPEGImage& image, const std::string& targetPath) {
+                      TJPEGImage& image, const std::string& targetPath, LinkAtTarget links) {
     TimgData metadata(255);
     if (copyMetadata) metadata.ReadMetadata(originalPath);
     metadata.SetCommentText(comment);
-    metadata.SaveWithImage(image, targetPath, true);
+    metadata.SaveWithImage(image, targetPath, true, links);
 }
 
-void storeComment(const std::string& path, const std::string& comment) {
+void storeComment(const std::string& path, const std::string& comment, LinkAtTarget links) {
     TimgData metadata(255);
     metadata.ReadMetadata(path);
     metadata.SetCommentText(comment);
-    metadata.ResaveSource(path);
+    metadata.ResaveSource(path, links);
 }
 
 }  // namespace
@@ -31,26 +31,27 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
                                const std::string& targetPath) {
-    saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath);
+    saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath,
+                     LinkAtTarget::Replace);
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath);
+                              TJPEGImage& image, const std::string& targetPath, LinkAtTarget links) {
+    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, links);
 }
 
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment) {
-    if (!comment.empty()) storeComment(targetPath, comment);
+    if (!comment.empty()) storeComment(targetPath, comment, LinkAtTarget::Replace);
 }
 
 void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment) {
-    storeComment(originalPath, comment);
+    storeComment(originalPath, comment, LinkAtTarget::Follow);
     entryMetadata.SetCommentText(comment);
 }
 
 void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath) {
     if (entryMetadata.ExifData) entryMetadata.ExifData->SetShotDateTime(shotDate);
-    entryMetadata.ResaveSource(originalPath);
+    entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
 }
 
 }  // namespace kavel

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/AtomicFile.h"
+
 namespace kavel {
 
 class TJPEGImage;
@@ -22,22 +24,24 @@ void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadat
                                const std::string& targetPath);
 
 // A new version of an original, scaled or unchanged; an empty comment still
-// gives a comment segment.
+// gives a comment segment. The target is a copy in the output directory
+// (Replace) or the original itself (Follow).
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath);
+                              TJPEGImage& image, const std::string& targetPath, LinkAtTarget links);
 
-// After an external program made the target: only a non-empty comment is
+// After an external program made the target in the output directory: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment);
 
-// Stores an edited comment in the original file itself. The entry's own
+// Stores an edited comment in the original file itself, through a link to it
+// when it is one. The entry's own
 // container takes the comment too, so that a later date rewrite from it
 // keeps the comment instead of bringing back the old one.
 void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment);
 
 // Writes a shifted or restored shot date into the entry's container and
-// rewrites the original from it. A file without Exif block is rewritten with
-// its dates unchanged.
+// rewrites the original from it, through a link to it when it is one. A file
+// without Exif block is rewritten with its dates unchanged.
 void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath);
 
 }  // namespace kavel

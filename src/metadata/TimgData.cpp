@@ -378,7 +378,8 @@ std::size_t TimgData::WriteHeaderSegments(std::ostream& out) const {
     return written;
 }
 
-void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize) {
+void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
+                             LinkAtTarget links) {
     const std::string_view stream = image.Bytes;
     if (stream.size() < 2 || byteAt(stream, 0) != kFill || byteAt(stream, 1) != kSoi)
         throw std::runtime_error("the image for " + targetPath + " is not a JPEG stream");
@@ -386,19 +387,19 @@ void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetP
     std::ostringstream out;
     WriteHeaderSegments(out);
     writeImageBody(out, stream, replacedBy(*this));
-    AtomicFile::writeFile(targetPath, out.view());
+    AtomicFile::writeFile(targetPath, out.view(), links);
 }
 
-void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize) {
+void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize, LinkAtTarget links) {
     std::ostringstream stream;
     image.SaveJpegStream(stream);
-    SaveWithImage(JpegStream{stream.view(), image.Width(), image.Height()}, targetPath, adjustSize);
+    SaveWithImage(JpegStream{stream.view(), image.Width(), image.Height()}, targetPath, adjustSize, links);
 }
 
-void TimgData::ResaveSource(const std::string& targetPath) {
+void TimgData::ResaveSource(const std::string& targetPath, LinkAtTarget links) {
     TJPEGImage source;
     source.LoadJpegFile(SourcePath);
-    SaveWithImage(source, targetPath, false);
+    SaveWithImage(source, targetPath, false, links);
 }
 
 }  // namespace kavel

@@ -57,7 +57,7 @@ std::string IniFile::text() const {
     return result;
 }
 
-void IniFile::save(const std::string& path) const { AtomicFile::writeFile(path, text()); }
+void IniFile::save(const std::string& path) const { AtomicFile::writeFile(path, text(), LinkAtTarget::Follow); }
 
 bool IniFile::sectionExists(std::string_view section) const { return findSection(section) != nullptr; }
 

@@ -29,7 +29,9 @@ public:
     // Each section as its header, its lines and one empty line, every line
     // ended by CR LF.
     std::string text() const;
-    // Replaces the file atomically; errors are std::system_error.
+    // Replaces the file atomically; a link at path stays and the file it
+    // leads to is replaced, since the user may keep preferences that way.
+    // Errors are std::system_error.
     void save(const std::string& path) const;
 
     bool sectionExists(std::string_view section) const;

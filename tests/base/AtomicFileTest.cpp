@@ -26,7 +26,7 @@ TEST(AtomicFile, ReplacesTargetAndKeepsItsPermissions) {
     writeFile(target, "old");
     chmod(target.c_str(), 0640);
 
-    AtomicFile::writeFile(target, "new contents");
+    AtomicFile::writeFile(target, "new contents", LinkAtTarget::Replace);
 
     EXPECT_EQ(readFile(target), "new contents");
     struct stat st {};
@@ -40,7 +40,7 @@ TEST(AtomicFile, UncommittedWriteLeavesTargetUntouched) {
     const std::string target = dir.file("photo.jpg");
     writeFile(target, "original bytes");
     {
-        AtomicFile file(target);
+        AtomicFile file(target, LinkAtTarget::Replace);
         file.write("half of a new ");
     }
     EXPECT_EQ(readFile(target), "original bytes");
@@ -54,7 +54,7 @@ TEST(AtomicFile, UnwritableDirectoryIsAnErrorNamingThePath) {
     writeFile(target, "original bytes");
     chmod(dir.path().c_str(), 0500);
     try {
-        AtomicFile::writeFile(target, "new");
+        AtomicFile::writeFile(target, "new", LinkAtTarget::Replace);
         FAIL() << "expected an error";
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find(target), std::string::npos);
@@ -65,7 +65,7 @@ TEST(AtomicFile, UnwritableDirectoryIsAnErrorNamingThePath) {
 
 TEST(AtomicFile, MissingDirectoryIsAnError) {
     TempDir dir;
-    EXPECT_THROW(AtomicFile::writeFile(dir.file("no/such/dir/file"), "x"), std::system_error);
+    EXPECT_THROW(AtomicFile::writeFile(dir.file("no/such/dir/file"), "x", LinkAtTarget::Replace), std::system_error);
 }
 
 }  // namespace

@@ -128,14 +128,14 @@ TEST(TJPEGImage, UnchangedImageIsWrittenByteForByte) {
 
         TJPEGImage image;
         image.LoadJpegFile(path);
-        image.SaveJpegFile(dir.file("copy.jpg"));
+        image.SaveJpegFile(dir.file("copy.jpg"), LinkAtTarget::Replace);
         EXPECT_EQ(readFile(dir.file("copy.jpg")), original);
 
         image.DecodePixels();
         image.SetFastDecode(true);
         image.DecodePixels();
         EXPECT_EQ(savedBytes(image), original);
-        image.SaveJpegFile(path);
+        image.SaveJpegFile(path, LinkAtTarget::Replace);
         EXPECT_EQ(readFile(path), original);
     }
 }
@@ -473,7 +473,7 @@ TEST(TJPEGImage, LosslessTurnCopiesEverySegmentUnchangedAndInOrder) {
         const std::string jpeg = encodeJpeg(photoLike(100, 75), options);
         TJPEGImage image = loadBytes(dir, jpeg);
         image.TransformLossless(TJPEGImage::Rotate90Clockwise);
-        image.SaveJpegFile(dir.file("turned.jpg"));
+        image.SaveJpegFile(dir.file("turned.jpg"), LinkAtTarget::Replace);
 
         const std::vector<Segment> written = segmentsBeforeFrame(readFile(dir.file("turned.jpg")));
         ASSERT_EQ(written.size(), segments.size() + 1);
@@ -644,7 +644,7 @@ TEST(TJPEGImage, FileErrorsAreTheSystemsOwn) {
     EXPECT_THROW(image.LoadJpegFile(dir.path().string()), std::system_error);
 
     image = loadBytes(dir, photoJpeg(16, 16));
-    EXPECT_THROW(image.SaveJpegFile(dir.file("no/such/directory.jpg")), std::system_error);
+    EXPECT_THROW(image.SaveJpegFile(dir.file("no/such/directory.jpg"), LinkAtTarget::Replace), std::system_error);
 
     TJPEGImage empty;
     try {

@@ -435,15 +435,15 @@ TEST_F(WriterTest, ExternalProgrammeConvertsACopyOfThePhotoWrittenInPlace) {
     entry->MaxOrigWidth = 800;
     WriteOriginal(*entry, preferences);
 
-    // The photo is replaced as a whole: the programme worked on a hidden copy
-    // beside it with the same extension.
+    // The photo is replaced as a whole: the programme worked on a copy of the
+    // same name in a hidden directory beside it.
     const auto starts = recordedStarts(record);
     ASSERT_EQ(starts.size(), 1u);
     ASSERT_EQ(starts[0].size(), 4u);
     const fs::path converted = starts[0][0];
-    EXPECT_EQ(converted.parent_path(), photos.path());
-    EXPECT_TRUE(converted.filename().string().starts_with(".IMG_7."));
-    EXPECT_EQ(converted.extension(), ".JPG");
+    EXPECT_EQ(converted.parent_path().parent_path(), photos.path());
+    EXPECT_TRUE(converted.parent_path().filename().string().starts_with("."));
+    EXPECT_EQ(converted.filename(), "IMG_7.JPG");
     EXPECT_EQ(starts[0][1], "/resize=(800,600)");
     EXPECT_EQ(starts[0][3], "/convert=" + converted.string());
     EXPECT_EQ(inspect(photos.file("IMG_7.JPG")).sizes.width, 800);

@@ -89,7 +89,7 @@ TEST_F(MetadataWrites, UnchangedOriginalIsCopiedWithItsImageDataUntouched) {
     for (const bool copyExif : {true, false}) {
         TJPEGImage source;
         source.LoadJpegFile(originalPath());
-        SaveOriginalWithMetadata(originalPath(), copyExif, "", source, target());
+        SaveOriginalWithMetadata(originalPath(), copyExif, "", source, target(), LinkAtTarget::Replace);
         const std::string written = test::readFile(target());
         const auto segments = SegmentsOf(written);
         EXPECT_EQ(segments[0].marker, copyExif ? 0xE1 : 0xE0);

@@ -44,7 +44,7 @@ TEST(TimgDataWrite, ResaveWithNewCommentReplacesTheLeadingSegments) {
     TimgData data;
     data.ReadMetadata(path);
     data.SetCommentText("new comment");
-    data.ResaveSource(path);
+    data.ResaveSource(path, LinkAtTarget::Follow);
 
     const std::string written = test::readFile(path);
     EXPECT_EQ(written, "\xFF\xD8" + segment(0xE1, exif.payload) + segment(0xFE, "new comment") +
@@ -58,7 +58,7 @@ TEST(TimgDataWrite, FreshImageWithOnlyACommentGetsTheDefaultApp0) {
     const std::string image = test::EncodeJpeg(20, 10);
     TimgData data;
     data.SetCommentText("note");
-    data.SaveWithImage({image, 20, 10}, dir.file("thumb.jpg"), true);
+    data.SaveWithImage({image, 20, 10}, dir.file("thumb.jpg"), true, LinkAtTarget::Replace);
     EXPECT_EQ(test::readFile(dir.file("thumb.jpg")),
               "\xFF\xD8" + kDefaultApp0 + segment(0xFE, "note") + test::BodyAfter(image, 1));
 }
@@ -70,7 +70,7 @@ TEST(TimgDataWrite, EmptyCommentIsAnEmptyCommentSegment) {
     TimgData data;
     data.ReadMetadata(path);
     data.SetCommentText("");
-    data.ResaveSource(path);
+    data.ResaveSource(path, LinkAtTarget::Follow);
     const auto segments = SegmentsOf(test::readFile(path));
     ASSERT_GE(segments.size(), 2u);
     EXPECT_EQ(segments[0].payload(), test::JfifPayload());
@@ -124,7 +124,7 @@ TEST(TimgDataWrite, ReplacesMetadataSegmentsInAnyOrderAndKeepsTheOthers) {
         TimgData data;
         data.ReadMetadata(path);
         data.SetCommentText("new");
-        data.ResaveSource(path);
+        data.ResaveSource(path, LinkAtTarget::Follow);
 
         const std::string written = test::readFile(path);
         EXPECT_EQ(written, "\xFF\xD8" + c.expectedHead + test::BodyAfter(image, 1)) << c.name;
@@ -164,7 +164,7 @@ TEST(TimgDataWrite, DamagedImageStreamIsCopiedFromWhereItStopsMakingSense) {
     // A length that runs past the end: nothing after SOI is taken for a segment.
     const std::string stream = std::string("\xFF\xD8\xFF\xFE\x40\x00tail", 10);
     TimgData data;
-    data.SaveWithImage({stream, 1, 1}, dir.file("out.jpg"), false);
+    data.SaveWithImage({stream, 1, 1}, dir.file("out.jpg"), false, LinkAtTarget::Replace);
     EXPECT_EQ(test::readFile(dir.file("out.jpg")), "\xFF\xD8" + kDefaultApp0 + stream.substr(2));
 }
 
@@ -177,7 +177,7 @@ TEST(TimgDataWrite, AdjustsTheExifSizeToTheImageWritten) {
     test::writeFile(path, test::CameraJpeg(exif, "c"));
     TimgData data;
     data.ReadMetadata(path);
-    data.SaveWithImage({test::EncodeJpeg(160, 107), 160, 107}, dir.file("thumb.jpg"), true);
+    data.SaveWithImage({test::EncodeJpeg(160, 107), 160, 107}, dir.file("thumb.jpg"), true, LinkAtTarget::Replace);
 
     const auto segments = SegmentsOf(test::readFile(dir.file("thumb.jpg")));
     ASSERT_EQ(segments[0].marker, 0xE1);
@@ -215,8 +215,8 @@ TEST(TimgDataWrite, NonJpegSourceOrStreamIsRefusedBeforeAnythingIsWritten) {
     test::writeFile(path, "not a jpeg at all");
     TimgData data;
     data.ReadMetadata(path);
-    EXPECT_THROW(data.ResaveSource(path), EJPEG);
-    EXPECT_THROW(data.SaveWithImage({"not a jpeg at all", 1, 1}, path, false), std::runtime_error);
+    EXPECT_THROW(data.ResaveSource(path, LinkAtTarget::Follow), EJPEG);
+    EXPECT_THROW(data.SaveWithImage({"not a jpeg at all", 1, 1}, path, false, LinkAtTarget::Replace), std::runtime_error);
     EXPECT_EQ(test::readFile(path), "not a jpeg at all");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
@@ -228,13 +228,13 @@ TEST(TimgDataWrite, VanishedSourceOrMissingDirectoryLeavesEverythingAsItWas) {
     TimgData data;
     data.ReadMetadata(path);
 
-    EXPECT_THROW(data.ResaveSource(dir.file("missing/photo.jpg")), std::system_error);
+    EXPECT_THROW(data.ResaveSource(dir.file("missing/photo.jpg"), LinkAtTarget::Follow), std::system_error);
     fs::remove(path);
-    EXPECT_THROW(data.ResaveSource(dir.file("copy.jpg")), std::system_error);
+    EXPECT_THROW(data.ResaveSource(dir.file("copy.jpg"), LinkAtTarget::Follow), std::system_error);
     EXPECT_EQ(entriesIn(dir.path()), 0u);
 
     TimgData empty;
-    EXPECT_THROW(empty.ResaveSource(dir.file("copy.jpg")), std::system_error);
+    EXPECT_THROW(empty.ResaveSource(dir.file("copy.jpg"), LinkAtTarget::Follow), std::system_error);
 }
 
 // Writes fail with EFBIG past this size, the way a full disk makes them fail.
@@ -267,7 +267,7 @@ TEST(TimgDataWrite, FailedWriteLeavesTheOriginalByteForByte) {
     data.SetCommentText(std::string(4000, 'x'));
     {
         FileSizeLimit limit(original.size() / 2);
-        EXPECT_THROW(data.ResaveSource(path), std::system_error);
+        EXPECT_THROW(data.ResaveSource(path, LinkAtTarget::Follow), std::system_error);
     }
     EXPECT_EQ(test::readFile(path), original);
     EXPECT_EQ(entriesIn(dir.path()), 1u);

@@ -67,7 +67,7 @@ void resize(const ResampleJob& job) {
     kavel::ResampleBitmap(source.Pixels(), picture, filter.function, filter.support);
     kavel::TJPEGImage result;
     result.TakePicture(std::move(picture));
-    result.SaveJpegFile(job.target);
+    result.SaveJpegFile(job.target, kavel::LinkAtTarget::Replace);
 }
 
 }  // namespace
