@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <system_error>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/LogMessage.h"
 #include "base/RegularFile.h"
 #include "base/SameDirectory.h"
 #include "base/TemporaryFiles.h"
@@ -211,7 +213,14 @@ std::string OriginalFileName(const TThumb& entry, const TPreferences& preference
 void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
     const std::string target = entry.SaveToDirName() + ThumbnailFileName(entry, preferences);
     if (usesProgramme(preferences.ThumbsQuality)) {
-        copyFile(sourcePath(entry), target);
+        // A thumbnail that cannot be copied is given up alone; the run goes
+        // on with the original and the other entries.
+        try {
+            copyFile(sourcePath(entry), target);
+        } catch (const std::exception& error) {
+            LogMessage(error.what(), 1);
+            return;
+        }
         runResampleCommand(preferences, target, entry.Width(), entry.Height());
         return;
     }

@@ -20,7 +20,8 @@ std::string OriginalFileName(const TThumb& entry, const TPreferences& preference
 // ExifToOriginals, the original's Exif stating the thumbnail's size; or, with
 // the external method, a copy of the original that the resample command
 // converts in place. Every file appears whole or not at all; errors are
-// thrown to the caller.
+// thrown to the caller, except that a copy for the external method that
+// fails is logged as an error and ends only this thumbnail.
 void WriteThumbnail(TThumb& entry, const TPreferences& preferences);
 
 // Writes the new version of the entry's original: scaled to DimensionX x

@@ -673,6 +673,66 @@ TEST_P(TakenNames, LaterPhotosAreLeftOutAndNamedInsteadOfOverwritingTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Cases, TakenNames, testing::ValuesIn(takenNamesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SaveRunTest, ThumbnailThatTheExternalProgrammeCannotGetEndsAloneAndTheLogSaysWhy) {
+    prefs().ThumbsQuality = 2;
+    prefs().ResampleCommand = KAVEL_TEST_PROGRAMME;
+    session.Settings.OrigWidth = {true, "200"};
+    scan({"a.jpg", "b.jpg", "c.jpg"});
+    fs::create_directories(gallery("b_th.jpg"));  // the copy cannot replace it
+    openLog();
+
+    EXPECT_TRUE(ActionSaveExecute(session));
+    EXPECT_TRUE(session.Process.ThumbsSaved);
+    EXPECT_TRUE(fs::is_directory(gallery("b_th.jpg")));
+    for (const char* written : {"a_th.jpg", "a.jpg", "b.jpg", "c_th.jpg", "c.jpg", "index.html"})
+        EXPECT_TRUE(fs::is_regular_file(gallery(written))) << written;
+    EXPECT_EQ(sizeOf(gallery("b.jpg")), std::make_pair(200, 150));
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("[Error  ] ", 0), 0u);
+    EXPECT_NE(lines[1].find(gallery("b_th.jpg")), std::string::npos);
+    EXPECT_EQ(lines[2], "Work done.");
+}
+
+TEST_F(SaveRunTest, NamesAsLongAsTheFileSystemAllowsAreWritten) {
+    // 250 bytes, and 253 with the thumbnail's suffix: within the 255 a name
+    // may have.
+    const std::string name = std::string(246, 'n') + ".jpg";
+    struct Case {
+        std::string label;
+        bool createDir;
+        int originalMethod;
+    };
+    const Case cases[] = {
+        {"into the output directory", true, 1},
+        {"in place by the built-in scaler", false, 1},
+        {"in place by the external programme", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        prefs().CreateDir = c.createDir;
+        prefs().OriginalQuality = c.originalMethod;
+        prefs().ResampleCommand = KAVEL_TEST_PROGRAMME;
+        // The name once only, so that the command line stays within its
+        // 511 characters.
+        prefs().ResampleParam = "/resize=($$WIDTH$$,$$HEIGHT$$) /resample \"$$NAME$$\"";
+        session.Flags.NoCreateOutputDir = true;
+        session.Settings.OrigWidth = {true, "200"};
+        session.List.Clear();
+        scan({name});
+        openLog();
+
+        EXPECT_TRUE(ActionSaveExecute(session));
+        const std::string directory = c.createDir ? gallery("") : photo("");
+        EXPECT_EQ(sizeOf(directory + name), std::make_pair(200, 150));
+        EXPECT_TRUE(fs::is_regular_file(directory + std::string(246, 'n') + "_th.jpg"));
+        EXPECT_EQ(logLines().back(), "Work done.");
+        CloseActiveLog();
+        fs::remove_all(photos.path());
+        fs::create_directory(photos.path());
+    }
+}
+
 TEST_F(SaveRunTest, IndexFileNameMustStayInTheOutputDirectory) {
     prefs().IndexFileName = "../escape.html";
     scan({"a.jpg"});

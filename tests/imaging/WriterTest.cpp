@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/LogMessage.h"
 #include "i18n/VersionText.h"
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
@@ -23,6 +24,7 @@
 #include "support/JpegFixture.h"
 #include "support/PhotoFiles.h"
 #include "support/TempDir.h"
+#include "support/TestLog.h"
 
 namespace kavel {
 namespace {
@@ -128,6 +130,7 @@ protected:
         setenv("KAVEL_TEST_RECORD", record.c_str(), 1);
     }
     ~WriterTest() override {
+        CloseActiveLog();
         unsetenv("KAVEL_TEST_RECORD");
         unsetenv("KAVEL_TEST_EXIT");
         unsetenv("KAVEL_TEST_SPOIL");
@@ -158,6 +161,19 @@ protected:
     }
 
     std::string gallery(const std::string& name) const { return (photos.path() / "gallery" / name).string(); }
+
+    // The external method gives up a thumbnail it cannot copy alone: the
+    // programme does not start, and the log says which file and why.
+    void expectThumbnailGivenUpAndLogged(TThumb& entry, const std::string& target) {
+        test::OpenTestLog(home.file("writer.log"), 4);
+        EXPECT_NO_THROW(WriteThumbnail(entry, preferences));
+        CloseActiveLog();
+        const std::vector<std::string> lines = test::CrLfLines(readFile(home.file("writer.log")));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("[Error  ] ", 0), 0u);
+        EXPECT_NE(lines[0].find(target), std::string::npos) << lines[0];
+        EXPECT_TRUE(recordedStarts(record).empty());
+    }
 
     TempDir home;
     TempDir photos;
@@ -590,7 +606,10 @@ TEST_F(WriterTest, UnwritableTargetsAreErrorsAndLeaveTheOriginalAlone) {
                 fs::create_directories(gallery("k_th.jpg"));
                 fs::create_directories(gallery("k.jpg"));
             }
-            EXPECT_THROW(WriteThumbnail(*entry, preferences), std::system_error);
+            if (method == 2)
+                expectThumbnailGivenUpAndLogged(*entry, entry->SaveToDirName() + "k_th.jpg");
+            else
+                EXPECT_THROW(WriteThumbnail(*entry, preferences), std::system_error);
             EXPECT_THROW(WriteOriginal(*entry, preferences), std::system_error);
             EXPECT_EQ(readFile(photos.file("k.jpg")), photo);
             if (c.targetsAreDirectories) {
@@ -618,7 +637,7 @@ TEST_F(WriterTest, VanishedSourceFailsAndLeavesEarlierOutputsAsTheyWere) {
         EXPECT_EQ(readFile(gallery("m.jpg")), "earlier original");
         EXPECT_EQ(entry->SourceImage(), nullptr);
         if (method == 2) {
-            EXPECT_THROW(WriteThumbnail(*entry, preferences), std::system_error);
+            expectThumbnailGivenUpAndLogged(*entry, photos.file("m.jpg"));
             EXPECT_EQ(readFile(gallery("m_th.jpg")), "earlier thumbnail");
         }
         EXPECT_EQ(namesIn(photos.path() / "gallery"), (std::vector<std::string>{"m.jpg", "m_th.jpg"}));

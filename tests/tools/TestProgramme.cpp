@@ -4,7 +4,8 @@
 //
 // Started as the resample command line asks,
 //   NAME /resize=(WIDTH,HEIGHT) /resample /convert=TARGET
-// it resizes the JPEG file NAME to WIDTH x HEIGHT and writes it as TARGET.
+// it resizes the JPEG file NAME to WIDTH x HEIGHT and writes it as TARGET;
+// without /convert= it rewrites NAME itself, as mogrify does.
 // With KAVEL_TEST_SPOIL set it overwrites NAME with bytes that are no JPEG
 // instead, as a programme that breaks down half-way would.
 #include <cstdio>
@@ -31,7 +32,7 @@ struct ResampleJob {
     int height = -1;
     bool resample = false;
 
-    bool complete() const { return !name.empty() && !target.empty() && width > 0 && height > 0 && resample; }
+    bool complete() const { return !name.empty() && width > 0 && height > 0 && resample; }
 };
 
 void record(const char* recordPath, const std::vector<std::string>& arguments) {
@@ -67,7 +68,7 @@ void resize(const ResampleJob& job) {
     kavel::ResampleBitmap(source.Pixels(), picture, filter.function, filter.support);
     kavel::TJPEGImage result;
     result.TakePicture(std::move(picture));
-    result.SaveJpegFile(job.target, kavel::LinkAtTarget::Replace);
+    result.SaveJpegFile(job.target.empty() ? job.name : job.target, kavel::LinkAtTarget::Replace);
 }
 
 }  // namespace
