@@ -1,6 +1,7 @@
 #include "gallery/SaveRun.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,7 +10,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "base/AtomicFile.h"
 #include "base/LogMessage.h"
 #include "model/Session.h"
 #include "i18n/VersionText.h"
@@ -731,6 +736,89 @@ TEST_F(SaveRunTest, NamesAsLongAsTheFileSystemAllowsAreWritten) {
         fs::remove_all(photos.path());
         fs::create_directory(photos.path());
     }
+}
+
+// Runs `work` in a child process that is killed in the middle of it or ends
+// there with _exit, either way without any clean-up; true when it ended so.
+template <typename Work>
+bool endedWithoutCleanUp(Work work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child &&
+           ((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+}
+
+std::vector<std::string> hiddenNamesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(directory))
+        if (item.path().filename().string().starts_with(".")) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The name with its last character changed: named like ours, but not ours.
+std::string otherOfTheSameForm(std::string name) {
+    name.back() = name.back() == 'a' ? 'b' : 'a';
+    return name;
+}
+
+TEST_F(SaveRunTest, WhatAKilledRunLeftIsNeverScannedAndGoesWhenARunStartsThere) {
+    scan({"Dune.jpg", "b.jpg"});
+    TPreferences& p = prefs();
+    // Killed while the external programme resampled Dune.jpg in place ...
+    ASSERT_TRUE(endedWithoutCleanUp([&] {
+        p.OriginalQuality = 2;
+        p.ResampleCommand = KAVEL_TEST_PROGRAMME;
+        setenv("KAVEL_TEST_KILL_CALLER", "1", 1);
+        TThumb& dune = session.List.Items(1);
+        dune.MaxOrigWidth = 200;
+        dune.SetSaveToDirName("");
+        WriteOriginal(dune, p);
+    }));
+    // ... and while b.jpg was written.
+    ASSERT_TRUE(endedWithoutCleanUp([&] {
+        AtomicFile file(photo("b.jpg"), LinkAtTarget::Follow);
+        file.write("half of a photo");
+        _exit(0);
+    }));
+    const std::vector<std::string> leftOver = hiddenNamesIn(photos.path());
+    ASSERT_EQ(leftOver.size(), 2u) << testing::PrintToString(leftOver);
+    const fs::path scratch = photos.path() / leftOver[0];
+    ASSERT_TRUE(fs::is_directory(scratch));
+    ASSERT_TRUE(fs::is_regular_file(photos.path() / leftOver[1]));
+
+    // Look-alikes that are not ours stay, and so does what links lead to.
+    TempDir elsewhere;
+    writeFile(elsewhere.file("keep.jpg"), "someone else's");
+    const std::vector<std::string> kept = {".kavel-notes", otherOfTheSameForm(leftOver[0]),
+                                           otherOfTheSameForm(leftOver[1]), leftOver[1] + "0"};
+    writeFile(photo(kept[0]), "the user's own");
+    fs::create_directory_symlink(elsewhere.path(), photo(kept[1]));
+    fs::create_symlink(elsewhere.file("keep.jpg"), photo(kept[2]));
+    writeFile(photo(kept[3]), "not named exactly like ours");
+
+    session.List.Clear();
+    scan({});
+    EXPECT_EQ(session.List.Count(), 2);
+    for (int i = 0; i < session.List.Count(); ++i)
+        EXPECT_TRUE(session.List.Items(i).Filename() == "b.jpg" || session.List.Items(i).Filename() == "Dune.jpg")
+            << session.List.Items(i).Filename();
+
+    p.CreateDir = false;
+    p.OriginalQuality = 1;
+    session.Flags.NoCreateOutputDir = true;
+    openLog();
+    EXPECT_TRUE(ActionSaveExecute(session));
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hiddenNamesIn(photos.path()), expected);
+    EXPECT_EQ(readFile(elsewhere.file("keep.jpg")), "someone else's");
+    EXPECT_EQ(readFile(photo(kept[0])), "the user's own");
+    EXPECT_NO_THROW(sizeOf(photo("Dune.jpg")));
 }
 
 TEST_F(SaveRunTest, IndexFileNameMustStayInTheOutputDirectory) {

@@ -7,7 +7,9 @@
 // it resizes the JPEG file NAME to WIDTH x HEIGHT and writes it as TARGET;
 // without /convert= it rewrites NAME itself, as mogrify does.
 // With KAVEL_TEST_SPOIL set it overwrites NAME with bytes that are no JPEG
-// instead, as a programme that breaks down half-way would.
+// instead, as a programme that breaks down half-way would. With
+// KAVEL_TEST_KILL_CALLER set it kills the process that started it, as a
+// kill -9 of the program in the middle of the job would.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "imaging/FilterTable.h"
@@ -76,6 +79,7 @@ void resize(const ResampleJob& job) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const char* recordPath = std::getenv("KAVEL_TEST_RECORD")) record(recordPath, arguments);
+    if (std::getenv("KAVEL_TEST_KILL_CALLER")) kill(getppid(), SIGKILL);
     const ResampleJob job = readJob(arguments);
     if (std::getenv("KAVEL_TEST_SPOIL") && !job.name.empty()) {
         std::ofstream(job.name, std::ios::binary | std::ios::trunc) << "spoilt";
