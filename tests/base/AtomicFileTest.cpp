@@ -47,6 +47,60 @@ TEST(AtomicFile, UncommittedWriteLeavesTargetUntouched) {
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
+TEST(AtomicFile, LinkAtTheTargetIsFollowedOrReplacedAsTheCallerSays) {
+    struct Case {
+        std::string form;
+        LinkAtTarget links;
+    };
+    const Case cases[] = {
+        {"absolute", LinkAtTarget::Follow}, {"relative", LinkAtTarget::Follow}, {"chained", LinkAtTarget::Follow},
+        {"absolute", LinkAtTarget::Replace}, {"relative", LinkAtTarget::Replace}, {"chained", LinkAtTarget::Replace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form + (c.links == LinkAtTarget::Follow ? ", followed" : ", replaced"));
+        TempDir dir;
+        fs::create_directory(dir.path() / "real");
+        const std::string file = dir.file("real/kavel.ini");
+        writeFile(file, "old");
+        chmod(file.c_str(), 0640);
+        const std::string link = dir.file("link.ini");
+        if (c.form == "absolute") {
+            fs::create_symlink(file, link);
+        } else if (c.form == "relative") {
+            fs::create_symlink("real/kavel.ini", link);
+        } else {
+            fs::create_symlink("kavel.ini", dir.file("real/middle.ini"));
+            fs::create_symlink("real/middle.ini", link);
+        }
+        const fs::path linkText = fs::read_symlink(link);
+
+        AtomicFile::writeFile(link, "new", c.links);
+
+        if (c.links == LinkAtTarget::Follow) {
+            ASSERT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(fs::read_symlink(link), linkText);
+            EXPECT_EQ(readFile(file), "new");
+            struct stat st {};
+            ASSERT_EQ(stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        } else {
+            EXPECT_FALSE(fs::is_symlink(link));
+            EXPECT_EQ(readFile(link), "new");
+            EXPECT_EQ(readFile(file), "old");
+        }
+        EXPECT_EQ(entriesIn(dir.path()), 2u);
+        EXPECT_EQ(entriesIn(dir.path() / "real"), c.form == "chained" ? 2u : 1u);
+    }
+}
+
+TEST(AtomicFile, TemporaryNameStaysShortForTheLongestName) {
+    TempDir dir;
+    const std::string target = dir.file(std::string(255, 'n'));
+    AtomicFile::writeFile(target, "contents", LinkAtTarget::Replace);
+    EXPECT_EQ(readFile(target), "contents");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
 TEST(AtomicFile, UnwritableDirectoryIsAnErrorNamingThePath) {
     if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
     TempDir dir;

@@ -466,6 +466,64 @@ TEST_F(WriterTest, ExternalProgrammeConvertsACopyOfThePhotoWrittenInPlace) {
     EXPECT_EQ(namesIn(photos.path()), std::vector<std::string>{"IMG_7.JPG"});
 }
 
+TEST_F(WriterTest, PhotoRewrittenInPlaceThroughALinkKeepsTheLinkAndChangesTheFileItLeadsTo) {
+    struct Case {
+        std::string method;
+        int originalQuality;
+        int maxOrigWidth;
+        int width;  // of the file written
+    };
+    const Case cases[] = {
+        {"unchanged copy", 1, 0, 1000},
+        {"built-in scaler", 1, 800, 800},
+        {"external programme", 2, 800, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        useTestProgramme(false, c.originalQuality == 2);
+        TempDir elsewhere;
+        const std::string file = elsewhere.file("IMG_1.JPG");
+        writeCameraPhoto(file, 1000, 750, "");
+        fs::create_symlink(file, photos.file("IMG_1.JPG"));
+        auto entry = load("IMG_1.JPG", "");
+        entry->MaxOrigWidth = c.maxOrigWidth;
+        entry->SetComment("Beach");
+        WriteOriginal(*entry, preferences);
+
+        ASSERT_TRUE(fs::is_symlink(photos.file("IMG_1.JPG")));
+        EXPECT_EQ(fs::read_symlink(photos.file("IMG_1.JPG")), file);
+        EXPECT_EQ(inspect(file).sizes.width, c.width);
+        if (c.originalQuality == 1) {
+            EXPECT_EQ(inspect(file).comment, "Beach");
+        }
+        EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"IMG_1.JPG"});
+        EXPECT_EQ(namesIn(photos.path()), std::vector<std::string>{"IMG_1.JPG"});
+        fs::remove(photos.file("IMG_1.JPG"));
+    }
+}
+
+TEST_F(WriterTest, LinkPlantedAtAnOutputNameIsReplacedAndWhatItLeadsToStays) {
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method == 2 ? "external programme" : "built-in");
+        useTestProgramme(method == 2, method == 2);
+        TempDir elsewhere;
+        writeFile(elsewhere.file("victim.jpg"), "someone else's file");
+        auto entry = camera("o.jpg", 1000, 750, "Beach");
+        entry->MaxOrigWidth = 800;
+        for (const char* name : {"o_th.jpg", "o.jpg"}) fs::create_symlink(elsewhere.file("victim.jpg"), gallery(name));
+        WriteThumbnail(*entry, preferences);
+        WriteOriginal(*entry, preferences);
+
+        EXPECT_EQ(readFile(elsewhere.file("victim.jpg")), "someone else's file");
+        for (const char* name : {"o_th.jpg", "o.jpg"}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(fs::is_symlink(gallery(name)));
+            EXPECT_GT(inspect(gallery(name)).sizes.width, 0);
+        }
+        fs::remove_all(photos.path() / "gallery");
+    }
+}
+
 TEST_F(WriterTest, BlankSuffixNeverLetsTheThumbnailReplaceItsOriginal) {
     struct Case {
         bool useSuffix;
@@ -606,10 +664,11 @@ TEST_F(WriterTest, UnwritableTargetsAreErrorsAndLeaveTheOriginalAlone) {
                 fs::create_directories(gallery("k_th.jpg"));
                 fs::create_directories(gallery("k.jpg"));
             }
-            if (method == 2)
+            if (method == 2) {
                 expectThumbnailGivenUpAndLogged(*entry, entry->SaveToDirName() + "k_th.jpg");
-            else
+            } else {
                 EXPECT_THROW(WriteThumbnail(*entry, preferences), std::system_error);
+            }
             EXPECT_THROW(WriteOriginal(*entry, preferences), std::system_error);
             EXPECT_EQ(readFile(photos.file("k.jpg")), photo);
             if (c.targetsAreDirectories) {

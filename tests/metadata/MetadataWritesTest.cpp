@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -135,6 +136,35 @@ TEST_F(MetadataWrites, StoredCommentSurvivesALaterDateCorrection) {
     EXPECT_DOUBLE_EQ(afterShift.ExifData->ShotDateTime(), test::DateValue(2005, 1, 2, 4, 4, 5));
     EXPECT_EQ(afterShift.ExifBlock->Length, static_cast<int>(exifSegment.size()));
     EXPECT_EQ(test::DecodeJpeg(test::readFile(originalPath())), (test::PixelSize{48, 32}));
+}
+
+TEST_F(MetadataWrites, PhotoEditedThroughALinkKeepsTheLinkAndChangesTheFileItLeadsTo) {
+    const std::string link = dir_.file("link.jpg");
+    std::filesystem::create_symlink(originalPath(), link);
+    TimgData entry;
+    entry.ReadMetadata(link);
+    const double shotDate = entry.ExifData->ShotDateTime();
+    struct Step {
+        std::string name;
+        std::function<void()> edit;
+        std::string comment;
+        double shotDate;
+    };
+    const Step steps[] = {
+        {"comment store", [&] { StoreCommentInFile(entry, link, "new comment"); }, "new comment", shotDate},
+        {"date correction", [&] { RewriteShotDate(entry, shotDate + 1, link); }, "new comment", shotDate + 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        ASSERT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), originalPath());
+        TimgData written;
+        ASSERT_TRUE(written.ReadMetadata(originalPath()));
+        EXPECT_EQ(written.GetCommentText(), step.comment);
+        EXPECT_DOUBLE_EQ(written.ExifData->ShotDateTime(), step.shotDate);
+        EXPECT_EQ(test::DecodeJpeg(test::readFile(originalPath())), (test::PixelSize{48, 32}));
+    }
 }
 
 TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifRewritesItUnchanged) {

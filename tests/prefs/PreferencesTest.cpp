@@ -471,6 +471,22 @@ TEST_F(Preferences, FileInAReadOnlyDirectoryStaysAsItWas) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST_F(Preferences, FileThatIsALinkStaysALinkAndTheFileItLeadsToIsRewritten) {
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("kavel.ini");
+    writeFile(target, "[GENERAL]\r\nJPEGQuality=70\r\n");
+    std::filesystem::create_symlink(target, path);
+    {
+        TPreferences prefs(path, collect());
+        EXPECT_EQ(prefs.JPEGQuality, 70);
+        prefs.JPEGQuality = 20;
+    }
+    EXPECT_TRUE(reports.empty());
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), target);
+    EXPECT_NE(readFile(target).find("\r\nJPEGQuality=20\r\n"), std::string::npos);
+}
+
 TEST_F(Preferences, UnreadableFileIsNeverReplaced) {
     {
         TPreferences prefs(dir.path().string(), collect());
