@@ -7,9 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/AtomicFile.h"
 #include "base/LogMessage.h"
@@ -189,7 +187,7 @@ void writeOriginalByProgramme(const TThumb& entry, const TPreferences& preferenc
     if (inPlace) {
         // The photo itself is at stake: the programme converts a copy, which
         // replaces the photo only when the programme reports success.
-        ScratchCopy copy(AtomicFile::fileReplaced(target, linksAtOriginal(inPlace)));
+        ScratchCopy copy(AtomicFile::fileReplaced(target, LinkAtTarget::Follow));
         if (runResampleCommand(preferences, copy.path(), entry.DimensionX, entry.DimensionY) == 0)
             copy.replaceOriginal();
         return;
