@@ -14,8 +14,11 @@
 #include "base/RegularFile.h"
 #include "base/SameDirectory.h"
 #include "base/TemporaryFiles.h"
+#include "i18n/FormatText.h"
 #include "i18n/TextCase.h"
+#include "i18n/Translate.h"
 #include "i18n/VersionText.h"
+#include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
@@ -216,7 +219,9 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
         try {
             copyFile(sourcePath(entry), target);
         } catch (const std::exception& error) {
-            LogMessage(error.what(), 1);
+            LogMessage(FormatText(Translate("Could not write the thumbnail of %s: %s"),
+                                  {entry.Filename(), ErrorReason(error)}),
+                       1);
             return;
         }
         runResampleCommand(preferences, target, entry.Width(), entry.Height());

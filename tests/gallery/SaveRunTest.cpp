@@ -694,7 +694,7 @@ TEST_F(SaveRunTest, ThumbnailThatTheExternalProgrammeCannotGetEndsAloneAndTheLog
     EXPECT_EQ(sizeOf(gallery("b.jpg")), std::make_pair(200, 150));
     const std::vector<std::string> lines = logLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1].rfind("[Error  ] ", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("[Error  ] Could not write the thumbnail of b.jpg: cannot ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(gallery("b_th.jpg")), std::string::npos);
     EXPECT_EQ(lines[2], "Work done.");
 }
