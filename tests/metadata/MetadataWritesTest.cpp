@@ -253,7 +253,7 @@ protected:
              [](const std::string& photo) {
                  TJPEGImage source;
                  source.LoadJpegFile(photo);
-                 SaveOriginalWithMetadata(photo, true, "new", source, photo);
+                 SaveOriginalWithMetadata(photo, true, "new", source, photo, LinkAtTarget::Follow);
                  return photo;
              },
              "new", false},
@@ -261,7 +261,7 @@ protected:
              [copy](const std::string& photo) {
                  TJPEGImage source;
                  source.LoadJpegFile(photo);
-                 SaveOriginalWithMetadata(photo, true, "new", source, copy);
+                 SaveOriginalWithMetadata(photo, true, "new", source, copy, LinkAtTarget::Replace);
                  return copy;
              },
              "new", false},

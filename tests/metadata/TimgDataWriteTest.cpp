@@ -153,7 +153,7 @@ TEST(TimgDataWrite, ContainerReadFromNoFileLeavesOutTheStreamsOwnMetadata) {
     TempDir dir;
     TimgData data;
     data.SetCommentText("new");
-    data.SaveWithImage({stream, 16, 16}, dir.file("copy.jpg"), false);
+    data.SaveWithImage({stream, 16, 16}, dir.file("copy.jpg"), false, LinkAtTarget::Replace);
     EXPECT_EQ(test::readFile(dir.file("copy.jpg")), "\xFF\xD8" + kDefaultApp0 + segment(0xFE, "new") +
                                                         segment(0xE1, kXmp) + segment(0xED, "Photoshop 3.0 two") +
                                                         test::BodyAfter(image, 1));
