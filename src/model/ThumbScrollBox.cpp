@@ -123,8 +123,10 @@ void TThumbScrollBox::MakeCurrent(const std::string& name) {
 
 void TThumbScrollBox::scrollIntoView(const TThumb& entry) {
     if (ViewHeight <= 0 || !entry.Visible) return;
+    // The same height the layout steps by, so that a fixed-size tile's
+    // canvas comes into view whole.
     const int top = entry.Top - ScrollPosition;
-    const int bottom = top + entry.FittedHeight();
+    const int bottom = top + entry.Height();
     if (bottom >= ViewHeight)
         ScrollPosition += bottom - (ViewHeight - kScrollMargin);
     else if (top < 0)

@@ -212,6 +212,18 @@ TEST_F(ThumbScrollBoxTest, MakeCurrentScrollsTheTileIntoView) {
     EXPECT_EQ(list.CurrentEntry(), &list.Items(0));
 }
 
+TEST_F(ThumbScrollBoxTest, MakeCurrentBringsTheWholeFixedSizeCanvasIntoView) {
+    fill("+++");
+    preferences.ThumbFixSizeActive = true;
+    preferences.ThumbConstrWidth = 150;
+    preferences.ThumbConstrHeight = 160;
+    list.Arrange();  // tiles 150 x 100, but the layout steps by the 160 of the canvas: tops 5, 170, 335
+    ASSERT_EQ(list.Items(1).Top, 170);
+    list.ViewHeight = 200;
+    list.MakeCurrent("B.jpg");  // canvas bottom 330 goes 5 above the view's bottom edge
+    EXPECT_EQ(list.ScrollPosition, 135);
+}
+
 TEST_F(ThumbScrollBoxTest, FailedAddLeavesTheListUnchanged) {
     fill("++");
     test::writeFile(photos.file("broken.jpg"), "no JPEG");
