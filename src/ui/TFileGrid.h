@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QTableWidget>
+
+#include "model/Thumb.h"
+
+namespace kavel {
+
+class TThumbScrollBox;
+
+// The table view of the image list: one row per entry in list order with its
+// state, name, sizes, comment mark and three dates. It finds entries by the
+// name in column 1, and the list's current entry follows its current row.
+//
+// Rows are counted as the window shows them to the user: row 0 is the
+// header, row r from 1 shows the entry at list index r - 1.
+class TFileGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    static constexpr int ColumnCount = 9;
+
+    explicit TFileGrid(TThumbScrollBox& list, QWidget* parent = nullptr);
+
+    // Only the header and one blank row; the name column marked ascending.
+    void ResetGrid();
+    void FillRow(const TThumb& entry, int row);
+    void RefillGrid();
+    // -1 when no row shows that name.
+    int FindRow(const std::string& name) const;
+    void SelectEntryRow(const TThumb& entry);
+    void RemoveEntryRow(const TThumb& entry);
+    void NextActiveRow();
+    void PreviousActiveRow();
+    void SortByColumn(int column, SortDirection direction);
+
+    // Follows the list after it changed: rows that show another entry than
+    // the list holds at their place are filled again, and the current row
+    // moves to the current entry.
+    void SyncWithList();
+
+    // Row 0 is the header.
+    QString CellText(int column, int row) const;
+    int RowCount() const { return rowCount() + 1; }
+    // 0 when no row is current.
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+
+    bool ShowDateColumns() const { return showDateColumns_; }
+    void SetShowDateColumns(bool show);
+
+    // Whether moving the wheel skips inactive rows.
+    std::function<bool()> IgnoreInactive;
+
+signals:
+    void ViewRequested();
+    void MoveUpRequested();
+    void MoveDownRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setCell(int column, int row, const QString& text);
+    void setHeader(int column, const QString& text);
+    void toggleCurrentRow();
+    void headerPressed(int column);
+    void setSortMarker(int column, SortDirection direction);
+    void computeColumnWidths();
+    void currentRowChanged();
+
+    TThumbScrollBox& list_;
+    // Which entry each row shows, to tell which rows a list change touched;
+    // never dereferenced.
+    std::vector<const TThumb*> rowEntries_;
+    bool showDateColumns_ = false;
+    bool following_ = false;
+};
+
+}  // namespace kavel
