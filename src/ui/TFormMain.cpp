@@ -367,9 +367,15 @@ QWidget* TFormMain::createConstraints() {
         grid->addWidget(widthEdit, 0, 1);
         grid->addWidget(height, 1, 0);
         grid->addWidget(heightEdit, 1, 1);
+        // The row keeps its room while hidden, so that offering the switch
+        // moves nothing else.
+        for (QWidget* hidden : {static_cast<QWidget*>(fix), static_cast<QWidget*>(colour)}) {
+            QSizePolicy policy = hidden->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            hidden->setSizePolicy(policy);
+        }
         grid->addWidget(fix, 2, 0);
         grid->addWidget(colour, 2, 1);
-        grid->setRowMinimumHeight(2, fix->sizeHint().height());
         return group;
     };
 
@@ -631,7 +637,8 @@ void TFormMain::refreshSaveOptions() {
     MenuOnlyOriginals->setChecked(s.MenuOnlyOriginals);
     MenuOnlyThumbs->setChecked(s.MenuOnlyThumbs);
     MenuSlideshow->setChecked(s.MenuSlideshow);
-    LabelSaveOptions->setText(ToQString(SaveOptionsLabel(s)));
+    // The captions' mnemonic marks mean nothing on a label.
+    LabelSaveOptions->setText(ToQString(SaveOptionsLabel(s)).remove(QLatin1Char('&')));
 }
 
 void TFormMain::openSaveOptions(QWidget* below) {

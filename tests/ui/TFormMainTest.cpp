@@ -135,7 +135,7 @@ TEST_F(TFormMainTest, BothSaveOptionsFromTheCommandLineStayCheckedUntilAClick) {
     EXPECT_TRUE(window->MenuOnlyOriginals->isChecked());
     EXPECT_TRUE(window->MenuOnlyThumbs->isChecked());
     EXPECT_EQ(window->LabelSaveOptions->text().toStdString(),
-              "Save options: Do not create &thumbs (modify originals only)   Write thumbs and index file only (don't "
+              "Save options: Do not create thumbs (modify originals only)   Write thumbs and index file only (don't "
               "touch originals)   ");
     window->MenuSlideshow->trigger();
     EXPECT_FALSE(window->MenuOnlyOriginals->isChecked());
