@@ -68,6 +68,12 @@ TEST_F(ProgramTest, BadNumberIsReportedAndStartsNoRun) {
     EXPECT_EQ(errors().find("scan"), std::string::npos);
 }
 
+TEST_F(ProgramTest, InteractiveStartWithoutADisplaySaysSoAndFails) {
+    EXPECT_EQ(run("--jpeg-quality 70"), 1);
+    EXPECT_NE(errors().find("no display to open the main window on"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("give an image directory"), std::string::npos);
+}
+
 TEST_F(ProgramTest, HelpListsTheOptionsAndEndsWell) {
     EXPECT_EQ(run("--help"), 0);
     const std::string help = readFile(home.file("out.txt"));

@@ -332,6 +332,42 @@ TEST_F(TFormMainTest, BatchStartScansAndSavesOnceTheEventLoopRuns) {
     EXPECT_TRUE(window->LabelBatchMode->isVisibleTo(window.get()));
 }
 
+TEST_F(TFormMainTest, CommandLineErrorIsShownInAnErrorBoxAndStartsNoRun) {
+    photo("A.jpg");
+    window->StartUp({"kavel", "--thumb-max-width", "abc", photos.path().string()});
+    processEvents(20);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.Asked()[0].Text, "'abc' is not a valid integer value\noption: thumb-max-width");
+    EXPECT_EQ(list().Count(), 0);
+    EXPECT_FALSE(window->BatchSucceeded());
+}
+
+struct MinimisedCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool withDirectory;
+    bool minimised;
+};
+
+class TFormMainMinimisedTest : public TFormMainTest, public testing::WithParamInterface<MinimisedCase> {};
+
+TEST_P(TFormMainMinimisedTest, MinimisedOnlyAtABatchStart) {
+    const MinimisedCase& c = GetParam();
+    std::vector<std::string> arguments{"kavel", "-x"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    if (c.withDirectory) arguments.push_back(photos.path().string());
+    window->StartUp(arguments);
+    EXPECT_EQ(window->isMinimized(), c.minimised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, TFormMainMinimisedTest,
+    testing::Values(MinimisedCase{"BatchStart", {"--minimized"}, true, true},
+                    MinimisedCase{"WithoutDirectory", {"--minimized"}, false, false},
+                    MinimisedCase{"WithoutTheOption", {}, true, false}),
+    [](const testing::TestParamInfo<MinimisedCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TFormMainTest, BatchStartWithQuitClosesTheWindow) {
     photo("A.jpg");
     window->StartUp({"kavel", "-q", photos.path().string()});
