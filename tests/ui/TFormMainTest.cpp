@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/BatchRun.h"
 #include "gallery/SaveRun.h"
@@ -195,6 +198,51 @@ TEST_F(TFormMainTest, FixSizeIsOfferedOnlyWithBothLimitsAndItsColourOnlyWhenChec
     EXPECT_FALSE(window->LabelColour->isVisible());
 }
 
+// Runs `answer` on the next modal dialog of type Dialog once it is open.
+template <typename Dialog, typename Answer>
+void answerNextDialog(Answer answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+TEST_F(TFormMainTest, ColourLabelOpensTheColourChooserAndStoresBothColours) {
+    window->StartUp({"kavel", "--thumb-fixed-size"});
+    QTest::mouseClick(window->CheckBoxMaxHeight, Qt::LeftButton);
+    ASSERT_TRUE(window->LabelColour->isVisible());
+    answerNextDialog<QColorDialog>([](QColorDialog& dialog) {
+        dialog.setCurrentColor(QColor(0x20, 0x40, 0xF0));
+        dialog.accept();
+    });
+    QTest::mouseClick(window->LabelColour, Qt::LeftButton);
+    EXPECT_EQ(session().Preferences->ThumbFixSizeColour, "2040F0");
+    EXPECT_EQ(session().Preferences->ImgFixSizeColour, "000000");
+    EXPECT_EQ(window->LabelColour->palette().color(QPalette::Window), QColor(0x20, 0x40, 0xF0));
+    // Dark fill, white text.
+    EXPECT_EQ(window->LabelColour->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(TFormMainTest, DirectoryChooserPutsTheChosenFolderIntoTheField) {
+    window->EditDir->setText(QString::fromStdString(home.path().string()));
+    const QString chosen = QString::fromStdString(photos.path().string());
+    answerNextDialog<QFileDialog>([chosen](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Browse for base directory"));
+        dialog.setDirectory(chosen);
+        dialog.selectFile(chosen);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
+    EXPECT_EQ(window->EditDir->text(), chosen);
+    EXPECT_EQ(session().Settings.Directory, photos.path().string());
+}
+
 TEST_F(TFormMainTest, EnterInTheDirectoryFieldScansButNotWithShift) {
     photo("A.jpg");
     window->EditDir->setText(QString::fromStdString(photos.path().string()));
@@ -223,10 +271,11 @@ public:
         busyWhileRunning = busyWhileRunning && ButtonAbort->isEnabled() && !ActionGenerate->isEnabled() &&
                            !ActionSave->isEnabled() && !PageControl->isEnabled() && ProgressLabel->isVisible() &&
                            !LabelSaveOptions->isVisible();
-        if (calls == 3) QTest::mouseClick(ButtonAbort, Qt::LeftButton);
+        if (calls == abortAtCall) QTest::mouseClick(ButtonAbort, Qt::LeftButton);
         TFormMain::ProcessEvents();
     }
     int calls = 0;
+    int abortAtCall = 3;
     bool busyWhileRunning = true;
 };
 
@@ -242,6 +291,26 @@ TEST_F(TFormMainTest, AbortDuringTheScanStopsAfterTheCurrentFile) {
     EXPECT_FALSE(aborting->ButtonAbort->isEnabled());
     EXPECT_TRUE(aborting->ActionGenerate->isEnabled());
     EXPECT_FALSE(aborting->ProgressLabel->isVisible());
+}
+
+TEST_F(TFormMainTest, AbortDuringTheSaveKeepsWhatWasWrittenAndWritesNoIndex) {
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg"}) photo(name);
+    auto aborting = std::make_unique<AbortingWindow>(std::make_unique<TPreferences>(home.file("Kavel.ini")));
+    aborting->session().Preferences->LowerCaseSaving = false;
+    aborting->show();
+    aborting->EditDir->setText(QString::fromStdString(photos.path().string()));
+    aborting->abortAtCall = 0;
+    aborting->ActionGenerate->trigger();
+    aborting->calls = 0;
+    aborting->abortAtCall = 2;  // once the second photo is written
+    aborting->ActionSave->trigger();
+    EXPECT_TRUE(aborting->busyWhileRunning);
+    EXPECT_TRUE(fs::exists(photos.file("gallery/B_th.jpg")));
+    EXPECT_FALSE(fs::exists(photos.file("gallery/C_th.jpg")));
+    EXPECT_FALSE(fs::exists(photos.file("gallery/index.html")));
+    EXPECT_FALSE(aborting->session().Process.ThumbsSaved);
+    EXPECT_FALSE(aborting->Busy());
+    EXPECT_TRUE(aborting->ActionSave->isEnabled());
 }
 
 TEST_F(TFormMainTest, SaveWritesTheSameGalleryAsTheBatchRunForTheSameState) {
