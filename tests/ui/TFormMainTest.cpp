@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +33,8 @@
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
 #include "ui/TProgressLabel.h"
+#include "ui/TThumbColumn.h"
+#include "ui/TThumbTile.h"
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -61,6 +64,9 @@ std::vector<std::string> captionsOf(const QList<QAction*>& actions) {
 
 class TFormMainTest : public WindowFixture {
 protected:
+    std::string readFileOrEmpty() const {
+        return fs::exists(photos.file("viewed.txt")) ? readFile(photos.file("viewed.txt")) : std::string();
+    }
     void scanThree() {
         photo("A.jpg");
         photo("B.jpg");
@@ -515,6 +521,39 @@ TEST_F(TFormMainTest, UpdateAllFilesReloadsChangedFilesAtAPaceWithProgress) {
     EXPECT_EQ(paced->FileGrid->CellText(3, 2), QStringLiteral("600 x 400"));
     EXPECT_EQ(paced->session().List.CurrentEntry()->Filename(), "C.jpg");
     EXPECT_FALSE(paced->Busy());
+}
+
+TEST_F(TFormMainTest, EnterInTheGridAndDoubleClicksShowTheCurrentImageInTheViewer) {
+    scanThree();
+    // A viewer that notes which file it was asked to show, in the image folder.
+    session().Preferences->ViewCommand = "/bin/sh";
+    session().Preferences->ViewParam = "-c \"echo $$NAME$$ >> viewed.txt\"";
+    const auto viewed = [this](std::size_t lines) {
+        std::string text = readFileOrEmpty();
+        for (int wait = 0; wait < 200 && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < lines;
+             ++wait) {
+            processEvents(10);
+            text = readFileOrEmpty();
+        }
+        return text;
+    };
+    window->FileGrid->setFocus();
+    window->FileGrid->SetCurrentRow(2);
+    QTest::keyClick(window->FileGrid, Qt::Key_Return);
+    EXPECT_EQ(viewed(1), "B.jpg\n");
+    TThumbTile* tile = window->ThumbColumn->TileOf(entry("C.jpg"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    EXPECT_EQ(viewed(2), "B.jpg\nC.jpg\n");
+}
+
+TEST_F(TFormMainTest, ScanMakesTheTileColumnAThumbnailWidePlusForty) {
+    photo("A.jpg");
+    window->EditWidth->setText(QStringLiteral("200"));
+    generate();
+    EXPECT_EQ(window->Splitter->sizes().at(1), 240);
+    EXPECT_EQ(window->ThumbColumn->TileOf(entry("A.jpg"))->width(), 200);
 }
 
 TEST_F(TFormMainTest, ReloadCurrentFileReadsItAgain) {
