@@ -1,7 +1,6 @@
 #include "ui/TFormMain.h"
 
 #include <exception>
-#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -210,11 +208,12 @@ TFormMain::TFormMain(std::unique_ptr<TPreferences> preferences, QWidget* parent)
 
 TFormMain::~TFormMain() {
     qApp->removeEventFilter(this);
-    // The tiles and rows refer to entries of the list, which goes with the session.
     session_.List.OnListChange = nullptr;
     session_.List.OnThumbChange = nullptr;
     session_.List.OnThumbClick = nullptr;
     session_.List.OnThumbSave = nullptr;
+    // The grid and the tiles talk to the list while they are taken down, so
+    // they go before the session and its list do.
     delete Splitter;
 }
 
@@ -405,7 +404,6 @@ QWidget* TFormMain::createButtons() {
     connect(ButtonAbort, &QPushButton::clicked, this, [this] { session_.Process.AbortRequested = true; });
     ButtonSave = actionButton(ActionSave, column);
     ButtonSaveOptions = new QToolButton;
-    ButtonSaveOptions->setArrowType(Qt::DownArrow);
     ButtonSaveOptions->setDefaultAction(ActionSaveOptions);
     ButtonSaveOptions->setArrowType(Qt::DownArrow);
     ButtonOutputOnly = actionButton(ActionOutputOnly, column);
