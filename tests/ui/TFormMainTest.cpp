@@ -400,8 +400,7 @@ TEST_F(TFormMainTest, BatchStartScansAndSavesOnceTheEventLoopRuns) {
     const StartUpResult result = window->StartUp({"kavel", "--no-convert-lowercase", photos.path().string()});
     EXPECT_TRUE(result.BatchStart);
     EXPECT_EQ(list().Count(), 0);  // posted, not run yet
-    processEvents();
-    EXPECT_EQ(list().Count(), 3);
+    EXPECT_TRUE(test::processEventsUntil([this] { return list().Count() == 3; }));
     EXPECT_TRUE(window->BatchSucceeded());
     EXPECT_TRUE(fs::exists(photos.file("gallery/A_th.jpg")));
     EXPECT_TRUE(window->LabelBatchMode->isVisibleTo(window.get()));
@@ -446,17 +445,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TFormMainTest, BatchStartWithQuitClosesTheWindow) {
     photo("A.jpg");
     window->StartUp({"kavel", "-q", photos.path().string()});
-    processEvents(50);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(test::processEventsUntil([this] { return !window->isVisible(); }));
     EXPECT_TRUE(window->BatchSucceeded());
 }
 
 TEST_F(TFormMainTest, BatchStartWithoutSaveKeepsTheWindowOpen) {
     photo("A.jpg");
     window->StartUp({"kavel", "-x", "-q", photos.path().string()});
+    ASSERT_TRUE(test::processEventsUntil([this] { return list().Count() == 1; }));
     processEvents(50);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(list().Count(), 1);
     EXPECT_FALSE(fs::exists(galleryDir()));
 }
 
@@ -467,8 +465,7 @@ TEST_F(TFormMainTest, DroppedFileScansItsFolder) {
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(photos.file("B.jpg")))});
     drop(data);
     EXPECT_EQ(window->EditDir->text().toStdString(), photos.path().string() + "/");
-    processEvents();
-    EXPECT_EQ(list().Count(), 2);
+    EXPECT_TRUE(test::processEventsUntil([this] { return list().Count() == 2; }));
 }
 
 TEST_F(TFormMainTest, DroppedFolderAsksToSaveFirstAndCancelKeepsTheList) {
@@ -479,6 +476,7 @@ TEST_F(TFormMainTest, DroppedFolderAsksToSaveFirstAndCancelKeepsTheList) {
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.path().string()))});
     boxes.Answer(QMessageBox::Cancel);
     drop(data);
+    ASSERT_TRUE(test::processEventsUntil([this] { return !boxes.Asked().empty(); }));
     processEvents(50);
     EXPECT_EQ(window->EditDir->text().toStdString(), other.path().string());
     EXPECT_EQ(list().Count(), 3);

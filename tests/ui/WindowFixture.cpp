@@ -83,9 +83,20 @@ void WindowFixture::setCurrentRow(int row) { window->FileGrid->SetCurrentRow(row
 void processEvents(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
+    int rounds = 0;
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (timer.elapsed() < milliseconds);
+    } while (++rounds < 2 || timer.elapsed() < milliseconds);
+}
+
+bool processEventsUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 2000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 }  // namespace kavel::test

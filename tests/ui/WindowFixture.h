@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,11 @@ protected:
     TThumbScrollBox& list() { return window->session().List; }
 };
 
-// Lets queued events (posted events, single-shot timers) run.
+// Lets queued events (posted events, single-shot timers) run, for at least
+// the given time and at least twice, so that what the first round queued runs too.
 void processEvents(int milliseconds = 0);
+// Processes events until the condition holds or two seconds have passed;
+// whether it holds.
+bool processEventsUntil(const std::function<bool()>& condition);
 
 }  // namespace kavel::test
