@@ -46,9 +46,9 @@ void endProgram(Session& session) {
     session.Preferences.reset();
 }
 
-int runWithoutWindow(int argc, char** argv) {
+int runWithoutWindow(std::unique_ptr<TPreferences> preferences, int argc, char** argv) {
     ConsoleUserInterface console;
-    Session session(console, std::make_unique<TPreferences>(""));
+    Session session(console, std::move(preferences));
     const StartUpResult startUp = StartUp(session, std::vector<std::string>(argv, argv + argc));
     int status = EXIT_FAILURE;
     if (startUp.HelpRequested) {
@@ -61,17 +61,14 @@ int runWithoutWindow(int argc, char** argv) {
         status = BatchRun(session, startUp.BatchSave, ActionSaveExecute) ? EXIT_SUCCESS : EXIT_FAILURE;
     } else {
         console.ShowError(
-            "no display to open the main window on (DISPLAY and WAYLAND_DISPLAY are unset); give an image "
-            "directory to run without one");
+            "no display to open the main window on (DISPLAY and WAYLAND_DISPLAY are unset or cannot be reached); "
+            "give an image directory to run without one");
     }
     endProgram(session);
     return status;
 }
 
-int runWithWindow(int argc, char** argv) {
-    auto preferences = std::make_unique<TPreferences>("");
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kavel"));
+int runWithWindow(std::unique_ptr<TPreferences> preferences, int argc, char** argv) {
     TFormMain window(std::move(preferences));
     // Qt has taken its own options out of the arguments by now.
     const StartUpResult startUp = window.StartUp(std::vector<std::string>(argv, argv + argc));
@@ -87,9 +84,26 @@ int runWithWindow(int argc, char** argv) {
     return status;
 }
 
+// A display variable left over from elsewhere (an ssh session, a closed X
+// server) must not end the program: Qt then falls back to drawing offscreen,
+// which the program takes as having no display.
+void allowDrawingOffscreen() {
+    if (environmentSet("QT_QPA_PLATFORM")) return;
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const bool wayland = session && std::string(session) == "wayland";
+    qputenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;wayland;offscreen");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SetProgramDirectory(RunningProgramDirectory());
-    return displayAvailable() ? runWithWindow(argc, argv) : runWithoutWindow(argc, argv);
+    auto preferences = std::make_unique<TPreferences>("");
+    if (!displayAvailable()) return runWithoutWindow(std::move(preferences), argc, argv);
+    allowDrawingOffscreen();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavel"));
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return runWithoutWindow(std::move(preferences), argc, argv);
+    return runWithWindow(std::move(preferences), argc, argv);
 }

@@ -69,7 +69,9 @@ public:
 constexpr int kTileColumnMargin = 40;
 constexpr int kReloadPauseMilliseconds = 200;
 
-QString lineBreaks(const std::string& text) { return ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString lineBreaks(const std::string& text) {
+    return ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 QMessageBox::StandardButton standardButton(DialogAnswer answer) {
     switch (answer) {
@@ -260,7 +262,8 @@ void TFormMain::createActions() {
                                                        {MenuSlideshow, SaveOption::Slideshow}};
     for (const auto& [entry, option] : entries) {
         entry->setCheckable(true);
-        connect(entry, &QAction::triggered, this, [this, option = option] { saveOptionClicked(static_cast<int>(option)); });
+        connect(entry, &QAction::triggered, this,
+                [this, option = option] { saveOptionClicked(static_cast<int>(option)); });
     }
 }
 
@@ -942,7 +945,8 @@ void TFormMain::ShowError(const std::string& message) {
 void TFormMain::SetStatus(const std::string& text) {
     // One line in the status bar; the whole text in its hint.
     QString shown = ToQString(text);
-    shown.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("  ")).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    shown.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("  "));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     StatusLine->setText(shown);
     StatusLine->setToolTip(lineBreaks(text));
 }

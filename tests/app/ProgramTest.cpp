@@ -18,12 +18,16 @@ using test::readFile;
 using test::TempDir;
 
 // Runs the real program with HOME (and the other variables that locate the
-// preferences file) pointing into a scratch folder and without a display.
+// preferences file) pointing into a scratch folder and without a display, or
+// with an X display that names no server.
 class ProgramTest : public ::testing::Test {
 protected:
-    int run(const std::string& arguments) {
-        const std::string command = "env -u APPDATA -u USERPROFILE -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
-                                    home.path().string() + "' QT_QPA_PLATFORM=offscreen '" KAVEL_PROGRAM "' " +
+    int run(const std::string& arguments, const std::string& deadDisplay = "") {
+        const std::string displayVariables =
+            deadDisplay.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + deadDisplay;
+        const std::string command = "env -u APPDATA -u USERPROFILE -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                                    "HOME='" +
+                                    home.path().string() + "' " + displayVariables + " '" KAVEL_PROGRAM "' " +
                                     arguments + " </dev/null >'" + home.file("out.txt") + "' 2>'" +
                                     home.file("err.txt") + "'";
         const int status = std::system(command.c_str());
@@ -72,6 +76,15 @@ TEST_F(ProgramTest, InteractiveStartWithoutADisplaySaysSoAndFails) {
     EXPECT_EQ(run("--jpeg-quality 70"), 1);
     EXPECT_NE(errors().find("no display to open the main window on"), std::string::npos) << errors();
     EXPECT_NE(errors().find("give an image directory"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ADisplayThatCannotBeReachedIsNoDisplay) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"));
+    EXPECT_EQ(run("-q '" + photos.path().string() + "'", ":4711"), 0);
+    EXPECT_TRUE(std::filesystem::exists(photos.file("gallery/a_th.jpg")));
+    EXPECT_EQ(run("", ":4711"), 1);
+    EXPECT_NE(errors().find("no display to open the main window on"), std::string::npos) << errors();
 }
 
 TEST_F(ProgramTest, HelpListsTheOptionsAndEndsWell) {
