@@ -111,6 +111,13 @@ TEST_F(TThumbTileTest, HideInactiveTakesTheTilesOutAndClosesTheGap) {
     EXPECT_FALSE(tile("A.jpg").isVisible());
     EXPECT_EQ(tile("C.jpg").y(), 5);
 
+    // The column's switch drives the action too.
+    QTest::mouseClick(window->CheckBoxHideInactive, Qt::LeftButton);
+    EXPECT_FALSE(window->ActionHideinactive->isChecked());
+    EXPECT_TRUE(tile("A.jpg").isVisible());
+    QTest::mouseClick(window->CheckBoxHideInactive, Qt::LeftButton);
+    EXPECT_TRUE(window->ActionHideinactive->isChecked());
+
     // A new scan shows every tile and the switch off.
     boxes.Answer(QMessageBox::Yes);
     generate();
