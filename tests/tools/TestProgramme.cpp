@@ -9,7 +9,8 @@
 // With KAVEL_TEST_SPOIL set it overwrites NAME with bytes that are no JPEG
 // instead, as a programme that breaks down half-way would. With
 // KAVEL_TEST_KILL_CALLER set it kills the process that started it, as a
-// kill -9 of the program in the middle of the job would.
+// kill -9 of the program in the middle of the job would, and stops there, so
+// that nothing changes after the caller is gone.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -79,7 +80,10 @@ void resize(const ResampleJob& job) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const char* recordPath = std::getenv("KAVEL_TEST_RECORD")) record(recordPath, arguments);
-    if (std::getenv("KAVEL_TEST_KILL_CALLER")) kill(getppid(), SIGKILL);
+    if (std::getenv("KAVEL_TEST_KILL_CALLER")) {
+        kill(getppid(), SIGKILL);
+        return 0;
+    }
     const ResampleJob job = readJob(arguments);
     if (std::getenv("KAVEL_TEST_SPOIL") && !job.name.empty()) {
         std::ofstream(job.name, std::ios::binary | std::ios::trunc) << "spoilt";
