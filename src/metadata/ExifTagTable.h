@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "metadata/TTagEntry.h"
 
@@ -11,6 +12,16 @@ namespace kavel {
 // Directory kinds a walk is given: they choose the table a tag is looked up in.
 inline constexpr int kExifDirectory = 1;
 inline constexpr int kGpsDirectory = 2;
+
+// The two tag tables as definitions. ExifTagTable has 250 tag rows and the
+// default row "Unknown" (tag 0) last; GpsTagTable one row for each GPS tag
+// 0x0000 to 0x001E. Rows without a stored caption get theirs from
+// SplitCaption when a table is first used.
+const std::vector<TTagEntry>& ExifTagTable();
+const std::vector<TTagEntry>& GpsTagTable();
+
+// Makes both tables with their captions now, so that later readers find them ready.
+void FillTagTableCaptions();
 
 // The definition of a tag in the table of a directory kind: the last row with
 // that number, or the default row "Unknown" (tag 0) when there is none or the

@@ -262,7 +262,7 @@ void writeSize(TImageInfo& info, int valuePos, int value) {
 
 }  // namespace
 
-TImageInfo::TImageInfo(TimgData& owner, int listMode) : Owner(owner), ListMode(listMode) {}
+TImageInfo::TImageInfo(TimgData& owner, int listMode) : Owner(owner), ListMode(listMode) { FillTagTableCaptions(); }
 
 void TImageInfo::WalkDirectory(std::int64_t start, std::int64_t base, std::int64_t length, int kind) {
     if (VisitedDirectories.size() >= kMaxDirectories) return;

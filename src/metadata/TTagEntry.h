@@ -5,8 +5,14 @@
 
 namespace kavel {
 
+class TImageInfo;
+
 // Turns a value's display text into a better one.
 using TagFormatter = std::string (*)(const std::string& text);
+
+// Splits a value's display text into named sub-values: adds an entry for each
+// to the tag list of `info` and returns their lines, each starting with CR LF.
+using SubValueFormatter = std::string (*)(const std::string& text, TImageInfo& info);
 
 // One tag definition of a table, or one decoded entry of the tag list.
 struct TTagEntry {
@@ -23,6 +29,7 @@ struct TTagEntry {
     std::string Pattern;
     std::int32_t ByteCount = 0;
     TagFormatter Formatter = nullptr;
+    SubValueFormatter SubValues = nullptr;  // maker-note values made of sub-values
 };
 
 }  // namespace kavel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "metadata/TTagEntry.h"
+
+namespace kavel {
+
+// What a table row may carry besides its number and name. Written with
+// designated initializers, so a row names only what it has.
+struct TagRowDetails {
+    const char* caption = "";
+    const char* valueMap = "";
+    const char* pattern = "";
+    TagFormatter formatter = nullptr;
+    SubValueFormatter subValues = nullptr;
+};
+
+// One row of a tag table as it is written in the source.
+struct TagRow {
+    std::uint16_t tag;
+    const char* name;
+    TagRowDetails details = {};
+};
+
+// The rows as tag definitions, in the same order. With captionsFromNames, a
+// row without a caption gets the one SplitCaption makes from its name;
+// otherwise it keeps an empty caption.
+std::vector<TTagEntry> TagEntries(std::span<const TagRow> rows, bool captionsFromNames);
+
+}  // namespace kavel
