@@ -4,31 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <limits>
+#include <optional>
 
 #include "metadata/AsciiText.h"
 #include "metadata/DateTimeFields.h"
 #include "metadata/ExifTagTable.h"
 #include "metadata/TimgData.h"
+#include "metadata/ValueText.h"
 
 namespace kavel {
 
 namespace {
-
-enum FieldType {
-    kByte = 1,
-    kAscii = 2,
-    kShort = 3,
-    kLong = 4,
-    kRational = 5,
-    kSByte = 6,
-    kUndefined = 7,
-    kSShort = 8,
-    kSLong = 9,
-    kSRational = 10,
-    kFloat = 11,
-    kDouble = 12,
-};
 
 enum Tag : std::uint16_t {
     kImageWidth = 0x0100,
@@ -54,7 +40,6 @@ constexpr int kDisplayTexts = 2;
 constexpr int kTagList = 4;
 constexpr int kDateLength = 19;
 constexpr std::size_t kMaxFormattedElements = 128;
-constexpr std::size_t kPrintableLength = 50;
 
 // Nested directories reach a few levels in real files (IFD0, Exif, Interop).
 // A crafted block can chain thousands of distinct directories, each one more
@@ -62,63 +47,7 @@ constexpr std::size_t kPrintableLength = 50;
 // walked.
 constexpr std::size_t kMaxDirectories = 64;
 
-int typeSize(int type) {
-    switch (type) {
-        case kByte: case kAscii: case kSByte: case kUndefined: return 1;
-        case kShort: case kSShort: return 2;
-        case kLong: case kSLong: case kFloat: return 4;
-        case kRational: case kSRational: case kDouble: return 8;
-        default: return 0;
-    }
-}
-
-bool isIntegerType(int type) {
-    return type == kByte || type == kShort || type == kLong || type == kSByte || type == kSShort || type == kSLong;
-}
-
-// Round half to even, held to the int range.
-int roundToInt(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (!(rounded < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(rounded);
-}
-
-std::string printable(std::string_view text) {
-    std::string result(text.substr(0, kPrintableLength));
-    for (char& c : result)
-        if (static_cast<unsigned char>(c) < 32) c = '.';
-    return result;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
 std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
-
-std::string formatNumber(std::string_view pattern, double value) {
-    const std::string format(pattern);
-    const int needed = std::snprintf(nullptr, 0, format.c_str(), value);
-    if (needed <= 0) return {};
-    std::string text(static_cast<std::size_t>(needed) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format.c_str(), value);
-    text.resize(static_cast<std::size_t>(needed));
-    return text;
-}
-
-// The text that follows "," + key + ":" in "," + map + ",", up to the next comma.
-std::string mapText(std::string_view valueMap, const std::string& key) {
-    const std::string map = "," + std::string(valueMap) + ",";
-    const std::string needle = "," + key + ":";
-    const auto start = map.find(needle);
-    if (start == std::string::npos) return {};
-    const auto textStart = start + needle.size();
-    return map.substr(textStart, map.find(',', textStart) - textStart);
-}
 
 // A decimal field of a date text: leading blanks, then digits only.
 std::optional<int> dateField(std::string_view text) {
@@ -149,11 +78,11 @@ std::string rawDisplayText(const TImageInfo& info, const TTagEntry& definition, 
 std::string displayText(TImageInfo& info, const TTagEntry& definition, std::uint16_t tag, int type,
                         std::string_view raw, std::int64_t valuePos) {
     std::string text = rawDisplayText(info, definition, type, raw);
-    text = definition.Tag != 0 && definition.Formatter ? definition.Formatter(text) : printable(text);
+    text = definition.Tag != 0 && definition.Formatter ? definition.Formatter(text) : PrintableText(text);
     if (tag == kUserComment) {
         // The first eight bytes name the character code; the last one ends the text.
         const std::int64_t length = static_cast<std::int64_t>(raw.size()) - 9;
-        info.UserCommentText = length > 0 ? trimmed(raw.substr(8, static_cast<std::size_t>(length))) : std::string();
+        info.UserCommentText = length > 0 ? TrimmedText(raw.substr(8, static_cast<std::size_t>(length))) : std::string();
         info.UserCommentPos = static_cast<int>(valuePos);
         info.UserCommentLen = static_cast<int>(std::max<std::int64_t>(length, 0));
         text = info.UserCommentText;
@@ -180,12 +109,12 @@ void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_vi
         case kImageWidth:
         case kExifImageWidth:
             info.WidthPos = static_cast<int>(entryPos + 8);
-            info.PixelWidth = roundToInt(info.NumericValue(raw, type));
+            info.PixelWidth = RoundToInt(info.NumericValue(raw, type));
             break;
         case kImageLength:
         case kExifImageLength:
             info.HeightPos = static_cast<int>(entryPos + 8);
-            info.PixelHeight = roundToInt(info.NumericValue(raw, type));
+            info.PixelHeight = RoundToInt(info.NumericValue(raw, type));
             break;
         case kMake: info.MakeText = cut(text, 32); break;
         case kModel: info.ModelText = cut(text, 40); break;
@@ -204,7 +133,7 @@ void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_vi
             info.DateDigitizedLen = byteCount;
             break;
         case kExifVersion: info.ExifVersionText = cut(raw, 6); break;
-        case kFlash: info.FlashValue = roundToInt(info.NumericValue(raw, type)); break;
+        case kFlash: info.FlashValue = RoundToInt(info.NumericValue(raw, type)); break;
         case kMakerNote:
             info.MakerNoteBytes = std::string(raw);
             info.MakerNotePos = pos;
@@ -221,7 +150,7 @@ void walkEntry(TImageInfo& info, std::int64_t entryPos, std::int64_t base, std::
     const std::uint16_t tag = info.ReadU16(entryPos);
     const int type = info.ReadU16(entryPos + 2);
     const auto count = static_cast<std::uint32_t>(info.ReadU32(entryPos + 4));
-    const std::int64_t byteCount = static_cast<std::int64_t>(count) * typeSize(type);
+    const std::int64_t byteCount = static_cast<std::int64_t>(count) * TypeSize(type);
     if (byteCount == 0) return;
     const std::int64_t valuePos =
         byteCount <= 4 ? entryPos + 8 : static_cast<std::int64_t>(info.ReadU32(entryPos + 8)) + base;
@@ -248,7 +177,7 @@ void writeSize(TImageInfo& info, int valuePos, int value) {
     const ByteReader reader(segment, info.IsBigEndian);
     if (!reader.contains(valuePos - 8, 12)) return;
     const int type = reader.u16(valuePos - 6);
-    const std::int64_t stored = static_cast<std::int64_t>(reader.u32(valuePos - 4)) * typeSize(type);
+    const std::int64_t stored = static_cast<std::int64_t>(reader.u32(valuePos - 4)) * TypeSize(type);
     const int width = type == kShort ? 2 : 4;
     // A value longer than the field lies elsewhere and the field holds its
     // offset; one shorter than the number would lose bytes.
@@ -297,7 +226,7 @@ double TImageInfo::ParseExifDate(std::string_view text) {
 }
 
 double TImageInfo::NumericValue(std::string_view raw, int type) const {
-    if (isIntegerType(type)) return BytesToInt(raw);
+    if (IsIntegerType(type)) return BytesToInt(raw);
     if (type == kRational || type == kSRational) {
         if (raw.size() < 8) return 0;
         const std::int32_t denominator = BytesToInt(raw.substr(4, 4));
@@ -364,23 +293,23 @@ double TImageInfo::ValueOfName(std::string_view name) const {
     return NumericValue(entry.RawBytes, entry.Format);
 }
 
-int TImageInfo::IntValueOfName(std::string_view name) const { return roundToInt(ValueOfName(name)); }
+int TImageInfo::IntValueOfName(std::string_view name) const { return RoundToInt(ValueOfName(name)); }
 
 std::string TImageInfo::FormatValue(std::string_view raw, int type, std::string_view valueMap,
                                     std::string_view pattern) const {
-    const int size = typeSize(type);
+    const int size = TypeSize(type);
     if (size == 0) return "0";
     const std::size_t count = std::min(raw.size() / static_cast<std::size_t>(size), kMaxFormattedElements);
     std::string text;
     for (std::size_t k = 0; k < count; ++k) {
         if (k > 0) text += ", ";
         const std::string_view element = raw.substr(k * static_cast<std::size_t>(size), static_cast<std::size_t>(size));
-        if (isIntegerType(type)) {
+        if (IsIntegerType(type)) {
             const std::string value = std::to_string(BytesToInt(element));
-            text += valueMap.empty() ? value : mapText(valueMap, value);
+            text += valueMap.empty() ? value : MapText(valueMap, value);
         } else if (type == kRational || type == kSRational) {
             text += std::to_string(BytesToInt(element.substr(0, 4))) + "/" + std::to_string(BytesToInt(element.substr(4)));
-            if (!valueMap.empty()) text += mapText(valueMap, text);
+            if (!valueMap.empty()) text += MapText(valueMap, text);
         } else if (type == kFloat || type == kDouble) {
             text += "-9999.99";
         } else {
@@ -391,7 +320,7 @@ std::string TImageInfo::FormatValue(std::string_view raw, int type, std::string_
     const auto slot = pattern.find("%s");
     if (slot != std::string_view::npos)
         return std::string(pattern.substr(0, slot)) + text + std::string(pattern.substr(slot + 2));
-    return formatNumber(pattern, NumericValue(raw, type));
+    return FormatReal(pattern, NumericValue(raw, type));
 }
 
 void TImageInfo::Derive35mm() {
@@ -412,7 +341,7 @@ void TImageInfo::Derive35mm() {
     if (!definition) return;
     TTagEntry entry = *definition;
     entry.Format = kSRational;
-    entry.Text = formatNumber("%5.2f", focalLength * ratio);
+    entry.Text = FormatReal("%5.2f", focalLength * ratio);
     entry.RawBytes.clear();
     entry.Pattern = "%s mm";
     AddTag(entry);

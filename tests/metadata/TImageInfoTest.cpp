@@ -76,7 +76,7 @@ TEST(TImageInfo, WalksNestedExifGpsAndInteropDirectoriesOnce) {
     ASSERT_TRUE(file.result());
     const TImageInfo& info = file.info();
     EXPECT_EQ(info.VisitedDirectories.size(), 4u);
-    EXPECT_EQ(info.TextOfName("GPSLatitude"), "48/1, 8/1, 22/1");
+    EXPECT_EQ(info.TextOfName("GPSLatitude"), "48 Degrees 8 Minutes 22 Seconds");
     EXPECT_EQ(info.TextOfName("DateTimeOriginal"), "2004:12:31 23:59:59");
     EXPECT_EQ(info.IntValueOfName("ExifImageWidth"), 3008);
     EXPECT_EQ(info.IndexOfName("gpsversionid"), -1);  // tag 0 never enters the list
