@@ -310,12 +310,12 @@ const TTagEntry& lastRowWithTag(std::span<const TTagEntry> rows, std::uint16_t t
 }  // namespace
 
 const std::vector<TTagEntry>& ExifTagTable() {
-    static const std::vector<TTagEntry> table = TagEntries(kExifRows, true);
+    static const std::vector<TTagEntry> table = TagEntries(kExifRows, CaptionSource::SplitName);
     return table;
 }
 
 const std::vector<TTagEntry>& GpsTagTable() {
-    static const std::vector<TTagEntry> table = TagEntries(kGpsRows, true);
+    static const std::vector<TTagEntry> table = TagEntries(kGpsRows, CaptionSource::SplitName);
     return table;
 }
 

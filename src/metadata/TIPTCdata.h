@@ -14,6 +14,8 @@ class TimgData;
 struct TIPTCdata {
     explicit TIPTCdata(TimgData& owner) : Owner(owner) {}
 
+    int Count() const { return static_cast<int>(Records.size()); }
+
     TimgData& Owner;
     std::vector<TTagEntry> Records;
 };

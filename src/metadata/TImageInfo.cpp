@@ -10,6 +10,7 @@
 #include "metadata/DateTimeFields.h"
 #include "metadata/ExifTagTable.h"
 #include "metadata/TimgData.h"
+#include "metadata/TmsInfo.h"
 #include "metadata/ValueText.h"
 
 namespace kavel {
@@ -137,6 +138,7 @@ void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_vi
         case kMakerNote:
             info.MakerNoteBytes = std::string(raw);
             info.MakerNotePos = pos;
+            info.MakerNoteKnown = TmsInfo(info.FromTiff, info).DecodeMakerNote();
             break;
         case kExifOffset:
         case kInteroperabilityOffset:
@@ -187,6 +189,89 @@ void writeSize(TImageInfo& info, int valuePos, int value) {
     } else {
         info.WriteU32(segment, valuePos, static_cast<std::uint32_t>(value));
     }
+}
+
+
+// Sets the reader's buffer to a maker note and back to the Exif segment, on
+// every way out of the walk.
+class NoteBuffer {
+public:
+    NoteBuffer(TImageInfo& info, std::string_view note) : info_(info), segment_(info.Buffer) { info.Buffer = note; }
+    ~NoteBuffer() { info_.Buffer = segment_; }
+    NoteBuffer(const NoteBuffer&) = delete;
+    NoteBuffer& operator=(const NoteBuffer&) = delete;
+    std::string_view segment() const { return segment_; }
+
+private:
+    TImageInfo& info_;
+    std::string_view segment_;
+};
+
+const TTagEntry* firstRowWithTag(const std::vector<TTagEntry>& table, std::uint16_t tag) {
+    const auto found = std::find_if(table.begin(), table.end(), [tag](const TTagEntry& row) { return row.Tag == tag; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+const TTagEntry* lastRowWithTag(const std::vector<TTagEntry>& table, std::uint16_t tag) {
+    const auto found = std::find_if(table.rbegin(), table.rend(), [tag](const TTagEntry& row) { return row.Tag == tag; });
+    return found == table.rend() ? nullptr : &*found;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A maker-note value's text before its row's formatter.
+std::string makerDisplayText(const TImageInfo& info, const std::vector<TTagEntry>& table, const TTagEntry* row,
+                             std::uint16_t tag, int type, std::string_view raw) {
+    if (type == kAscii) return quoted(raw.substr(0, raw.find('\0')));
+    if (type == kUndefined) return quoted(raw);
+    const TTagEntry* mapRow = row ? lastRowWithTag(table, tag) : nullptr;
+    try {
+        return info.FormatValue(raw, type, mapRow ? mapRow->ValueMap : "", row ? row->Pattern : "");
+    } catch (const std::exception&) {
+        return quoted(raw);
+    }
+}
+
+void walkMakerEntry(TImageInfo& info, const NoteBuffer& buffer, const std::vector<TTagEntry>& table,
+                    std::int64_t entryPos, std::int64_t ifdOffset, std::int64_t adjustment, std::int64_t outsideBase) {
+    const std::uint16_t tag = info.ReadU16(entryPos);
+    const int type = info.ReadU16(entryPos + 2);
+    const auto count = static_cast<std::uint32_t>(info.ReadU32(entryPos + 4));
+    const std::int64_t byteCount = static_cast<std::int64_t>(count) * TypeSize(type);
+    std::string_view raw;
+    if (byteCount <= 4) {
+        raw = ByteReader(info.Buffer, info.IsBigEndian).bytes(entryPos + 8, byteCount);
+    } else {
+        const std::int64_t offset = static_cast<std::uint32_t>(info.ReadU32(entryPos + 8));
+        const std::int64_t valuePos = offset + ifdOffset - adjustment + 2;
+        // A value whose last byte lies past the note's end is looked for in
+        // the Exif segment; one that ends with the note is still inside it.
+        if (valuePos + byteCount - 1 > static_cast<std::int64_t>(info.Buffer.size()))
+            raw = ByteReader(buffer.segment(), info.IsBigEndian).bytes(outsideBase + offset, byteCount);
+        else
+            raw = ByteReader(info.Buffer, info.IsBigEndian).bytes(valuePos, byteCount);
+    }
+
+    const TTagEntry* row = firstRowWithTag(table, tag);
+    const std::string label = row ? row->Caption : "Unknown";
+    if (EqualsIgnoringAsciiCase(label, "SKIP") || !(info.ListMode & kTagList)) return;
+
+    const std::string text = makerDisplayText(info, table, row, tag, type, raw);
+    std::string listed;
+    if (row && row->SubValues) {
+        info.MakerTrace += row->SubValues(text, info) + "\r\n" + label + " = " + text;
+        listed = text;
+    } else {
+        listed = row && row->Formatter ? row->Formatter(text) : PrintableText(text);
+        info.MakerTrace += "\r\n" + label + " = " + listed;
+    }
+    if (!row) return;
+    TTagEntry entry = *row;
+    entry.Text = listed;
+    entry.RawBytes = std::string(raw);
+    entry.Format = static_cast<std::uint16_t>(type);
+    entry.Origin = 1;
+    info.AddTag(entry);
 }
 
 }  // namespace
@@ -268,6 +353,32 @@ void TImageInfo::AdjustDimensions(int height, int width) {
     if (width == PixelWidth && height == PixelHeight) return;
     writeSize(*this, HeightPos, height);
     writeSize(*this, WidthPos, width);
+}
+
+void TImageInfo::WalkMakerNote(std::string_view note, const std::vector<TTagEntry>& table, std::int64_t ifdOffset,
+                               std::int64_t adjustment, std::int64_t outsideBase) {
+    const NoteBuffer buffer(*this, note);
+    try {
+        const std::int64_t count = ReadU16(ifdOffset + 1);
+        for (std::int64_t k = 0; k < count; ++k)
+            walkMakerEntry(*this, buffer, table, ifdOffset + 3 + 12 * k, ifdOffset, adjustment, outsideBase);
+    } catch (const std::exception& error) {
+        Owner.StatusText = std::string("Error Detected = ") + error.what();
+    }
+}
+
+void TImageInfo::AddMakerTag(std::string_view name, std::string_view text, int format) {
+    if (!(ListMode & kTagList)) return;
+    TTagEntry entry;
+    entry.Origin = 1;
+    entry.Tag = kMakerSubValueTag;
+    entry.Name = name;
+    entry.Caption = name;
+    entry.Text = text;
+    entry.RawBytes = text;
+    entry.ByteCount = static_cast<std::int32_t>(text.size());
+    entry.Format = static_cast<std::uint16_t>(format);
+    AddTag(entry);
 }
 
 int TImageInfo::AddTag(const TTagEntry& entry) {

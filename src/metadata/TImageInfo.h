@@ -74,6 +74,17 @@ public:
     void WriteDateAt(std::int64_t pos, double dateTime);
     void AdjustDimensions(int height, int width);
 
+    // Decodes one maker-note directory with a maker table into tag-list
+    // entries and MakerTrace lines; see TmsInfo for the offsets. Never
+    // throws: an error ends the walk and goes into the owner's StatusText.
+    void WalkMakerNote(std::string_view note, const std::vector<TTagEntry>& table, std::int64_t ifdOffset,
+                       std::int64_t adjustment, std::int64_t outsideBase);
+
+    // Adds a named sub-value of a maker-note entry to the tag list.
+    void AddMakerTag(std::string_view name, std::string_view text, int format);
+    // The tag number of those entries, which the tag list needs to be non-zero.
+    static constexpr std::uint16_t kMakerSubValueTag = 0xFFFF;
+
     int AddTag(const TTagEntry& entry);
     int IndexOfName(std::string_view name) const;
     std::string TextOfName(std::string_view name) const;

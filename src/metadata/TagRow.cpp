@@ -4,7 +4,7 @@
 
 namespace kavel {
 
-std::vector<TTagEntry> TagEntries(std::span<const TagRow> rows, bool captionsFromNames) {
+std::vector<TTagEntry> TagEntries(std::span<const TagRow> rows, CaptionSource captions) {
     std::vector<TTagEntry> entries;
     entries.reserve(rows.size());
     for (const TagRow& row : rows) {
@@ -12,7 +12,8 @@ std::vector<TTagEntry> TagEntries(std::span<const TagRow> rows, bool captionsFro
         entry.Tag = row.tag;
         entry.Name = row.name;
         entry.Caption = row.details.caption;
-        if (entry.Caption.empty() && captionsFromNames) entry.Caption = SplitCaption(entry.Name);
+        if (entry.Caption.empty())
+            entry.Caption = captions == CaptionSource::SplitName ? SplitCaption(entry.Name) : entry.Name;
         entry.ValueMap = row.details.valueMap;
         entry.Pattern = row.details.pattern;
         entry.Formatter = row.details.formatter;

@@ -25,9 +25,10 @@ struct TagRow {
     TagRowDetails details = {};
 };
 
-// The rows as tag definitions, in the same order. With captionsFromNames, a
-// row without a caption gets the one SplitCaption makes from its name;
-// otherwise it keeps an empty caption.
-std::vector<TTagEntry> TagEntries(std::span<const TagRow> rows, bool captionsFromNames);
+// Where a row without a stored caption takes its caption from.
+enum class CaptionSource { SplitName, Name };
+
+// The rows as tag definitions, in the same order.
+std::vector<TTagEntry> TagEntries(std::span<const TagRow> rows, CaptionSource captions);
 
 }  // namespace kavel

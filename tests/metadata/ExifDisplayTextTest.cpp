@@ -59,6 +59,8 @@ std::string nameOf(std::uint16_t tag, Directory directory) {
     return directory == kGps ? FindTag(tag, kGpsDirectory).Name : FindTag(tag, kExifDirectory).Name;
 }
 
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.name; }
+
 class DisplayText : public testing::TestWithParam<std::tuple<DisplayCase, bool>> {};
 
 TEST_P(DisplayText, OfTheDecodedEntryAndItsTraceLine) {
