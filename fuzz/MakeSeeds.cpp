@@ -1,16 +1,21 @@
 // Writes the seed corpus of every fuzz target, one directory each: files with
-// the segment layouts and Exif blocks the tests build, sound and damaged;
+// the segment layouts and Exif blocks the tests build, sound and damaged,
+// maker notes among them; one maker note of each layout with its camera;
 // pictures of every kind the decoder takes; preferences files, comma texts,
 // command lines and templates like those users write.
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "MakerNoteInput.h"
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
 #include "support/JpegFixture.h"
+#include "support/MakerNoteBuilder.h"
 #include "support/TempDir.h"
 #include "support/TiffBuilder.h"
 
@@ -39,6 +44,48 @@ std::string sizedExif(bool bigEndian) {
 
 using Seeds = std::vector<std::pair<std::string, std::string>>;
 
+// One note of each layout, its offsets counted as its layout counts them;
+// `tiffOffset` is where the note lies in the Exif block.
+struct LayoutNote {
+    const char* name;
+    std::size_t make;
+    std::string (*note)(bool bigEndian, std::uint32_t tiffOffset);
+};
+
+MakerNoteBuilder commonEntries(bool bigEndian) {
+    MakerNoteBuilder note(bigEndian);
+    note.Shorts(0x0001, {6, 2, 0, 3}).Shorts(0x0002, {0, 200}).Ascii(0x0004, "FINE").Shorts(0x000F, {6, 257, 513});
+    note.Ascii(0x008D, "MODE1").Rationals(0x0084, {180, 10, 700, 10, 35, 10, 45, 10}).Shorts(0x0201, {2});
+    note.Shorts(0x1002, {256}).Undefined(0x0E00, "PrintIM\0" "0250"s);
+    return note;
+}
+
+const LayoutNote kLayoutNotes[] = {
+    {"nikon-later", 0, [](bool be, std::uint32_t) {
+         const std::string tiffHeader = (be ? "MM\0\x2A"s : "II\x2A\0"s) + commonEntries(be).U32(8);
+         return commonEntries(be).Build("Nikon\0\2\x10\0\0"s + tiffHeader, -10);
+     }},
+    {"nikon-first", 0, [](bool be, std::uint32_t at) { return commonEntries(be).Build("Nikon\0\1\0"s, at); }},
+    {"olympus", 1, [](bool be, std::uint32_t at) { return commonEntries(be).Build("OLYMP\0\1\0"s, at); }},
+    {"casio-qvc", 2, [](bool be, std::uint32_t at) { return commonEntries(be).Build("QVC\0\0\0"s, at); }},
+    {"casio-first", 2, [](bool be, std::uint32_t at) { return commonEntries(be).Build("", at); }},
+    {"fujifilm", 3, [](bool, std::uint32_t) { return commonEntries(false).Build("FUJIFILM\x0C\0\0\0"s, 0); }},
+    {"canon", 4, [](bool be, std::uint32_t at) { return commonEntries(be).Build("", at); }},
+    {"seiko", 5, [](bool be, std::uint32_t at) { return commonEntries(be).Build("EPSON\0\1\0"s, at); }},
+    {"sanyo", 6, [](bool be, std::uint32_t at) { return commonEntries(be).Build("SANYO\0\1\0"s, at); }},
+    {"minolta", 7, [](bool be, std::uint32_t at) { return commonEntries(be).Build("", at); }},
+};
+
+std::string makerNoteJpeg(const LayoutNote& layout, bool bigEndian, const std::string& body) {
+    MakerNoteCamera camera;
+    camera.make = kavel::fuzz::kMakes[layout.make];
+    camera.bigEndian = bigEndian;
+    camera.exifVersion = std::string_view(layout.name) == "nikon-later" ? "0220" : "0210";
+    const std::string exif =
+        MakerNoteExif(camera, [&](std::uint32_t offset) { return layout.note(bigEndian, offset); });
+    return JpegBuilder().Segment(0xE1, exif).Body(body).Build();
+}
+
 Seeds metadataSeeds() {
     const std::string body = EncodeJpeg(16, 16);
     CameraExifOptions motorola;
@@ -66,7 +113,28 @@ Seeds metadataSeeds() {
         {"no-metadata.jpg", body},
         {"many-segments.jpg", many.Body(body).Build()},
         {"bare.tif", tiff.Build()},
+        {"maker-canon.jpg", makerNoteJpeg(kLayoutNotes[6], false, body)},
+        {"maker-nikon-later.jpg", makerNoteJpeg(kLayoutNotes[0], true, body)},
+        {"maker-fujifilm-in-motorola.jpg", makerNoteJpeg(kLayoutNotes[5], true, body)},
+        {"maker-olympus.jpg", makerNoteJpeg(kLayoutNotes[2], false, body)},
     };
+}
+
+Seeds makerNoteSeeds() {
+    // The note lies at segment position 100, TIFF offset 91, of a segment
+    // whose bytes the out-of-note values are read from.
+    std::string segment(256, '\0');
+    for (std::size_t i = 0; i < segment.size(); ++i) segment[i] = static_cast<char>(i);
+    Seeds seeds;
+    for (const LayoutNote& layout : kLayoutNotes) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string name = std::string(layout.name) + (bigEndian ? "-motorola" : "-intel");
+            const std::size_t version = std::string_view(layout.name) == "nikon-later" ? 0 : 1;
+            seeds.emplace_back(name, kavel::fuzz::EncodeMakerNoteCase(layout.make, 1, version, bigEndian, false, 100,
+                                                                      segment, layout.note(bigEndian, 91)));
+        }
+    }
+    return seeds;
 }
 
 Seeds pictureSeeds() {
@@ -154,6 +222,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     writeSeeds(root / "read_metadata", metadataSeeds());
+    writeSeeds(root / "maker_note", makerNoteSeeds());
     writeSeeds(root / "jpeg_load", pictureSeeds());
     writeSeeds(root / "preferences", preferencesSeeds());
     writeSeeds(root / "comma_text", commaTextSeeds());

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a JPEG file (or as a TIFF file when they start with
-// a TIFF byte-order mark), then changes and writes what was read, the way the
+// a TIFF byte-order mark), looks through the tag list that the Exif block and
+// its maker note gave, then changes and writes what was read, the way the
 // program treats the photos it is given.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,17 @@
 namespace {
 
 using kavel::fuzz::ScratchDirectory;
+
+void exerciseTagList(const kavel::TimgData& metadata) {
+    if (!metadata.ExifData) return;
+    const kavel::TImageInfo& info = *metadata.ExifData;
+    for (const kavel::TTagEntry& entry : info.Tags) {
+        if (entry.Tag == 0 || info.IndexOfName(entry.Name) < 0) __builtin_trap();
+        info.TextOfName(entry.Name);
+        info.IntValueOfName(entry.Name);
+        info.FormatValue(entry.RawBytes, entry.Format, entry.ValueMap, entry.Pattern);
+    }
+}
 
 void exerciseWrites(kavel::TimgData& metadata, const std::string& bytes) {
     if (metadata.ExifData) metadata.ExifData->SetShotDateTime(metadata.ExifData->ShotDateTime() + 1.5);
@@ -33,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input = kavel::fuzz::WriteScratchFile(tiff ? "input.tif" : "input.jpg", bytes);
     kavel::TimgData metadata(255);
     metadata.ReadMetadata(input);
+    exerciseTagList(metadata);
     exerciseWrites(metadata, bytes);
     return 0;
 }
