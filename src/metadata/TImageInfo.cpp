@@ -42,6 +42,12 @@ constexpr int kTagList = 4;
 constexpr int kDateLength = 19;
 constexpr std::size_t kMaxFormattedElements = 128;
 
+// ASCII and UNDEFINED display texts are made from at most this many bytes of
+// their value: the printable form keeps 50 characters, and no formatter of
+// such a value looks further. A crafted block can point thousands of entries
+// at one long value; each then costs a short copy only.
+constexpr std::size_t kTextBytes = 64;
+
 // Nested directories reach a few levels in real files (IFD0, Exif, Interop).
 // A crafted block can chain thousands of distinct directories, each one more
 // level of recursion and another full walk; past this many the rest are not
@@ -71,6 +77,7 @@ std::string exifDateText(const DateTimeFields& f) {
 
 // Display text of a value before the table's formatter or the printable cut.
 std::string rawDisplayText(const TImageInfo& info, const TTagEntry& definition, int type, std::string_view raw) {
+    if (type == kAscii || type == kUndefined) raw = raw.substr(0, kTextBytes);
     if (type == kAscii) return std::string(!raw.empty() && raw.back() == '\0' ? raw.substr(0, raw.size() - 1) : raw);
     if (type == kUndefined) return "\"" + std::string(raw.substr(0, raw.find('\0'))) + "\"";
     return info.FormatValue(raw, type, definition.ValueMap, definition.Pattern);
@@ -222,8 +229,8 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // A maker-note value's text before its row's formatter.
 std::string makerDisplayText(const TImageInfo& info, const std::vector<TTagEntry>& table, const TTagEntry* row,
                              std::uint16_t tag, int type, std::string_view raw) {
-    if (type == kAscii) return quoted(raw.substr(0, raw.find('\0')));
-    if (type == kUndefined) return quoted(raw);
+    if (type == kAscii) return quoted(raw.substr(0, std::min(raw.find('\0'), kTextBytes)));
+    if (type == kUndefined) return quoted(raw.substr(0, kTextBytes));
     const TTagEntry* mapRow = row ? lastRowWithTag(table, tag) : nullptr;
     try {
         return info.FormatValue(raw, type, mapRow ? mapRow->ValueMap : "", row ? row->Pattern : "");
@@ -382,7 +389,9 @@ void TImageInfo::AddMakerTag(std::string_view name, std::string_view text, int f
 }
 
 int TImageInfo::AddTag(const TTagEntry& entry) {
-    if (entry.Tag != 0) Tags.push_back(entry);
+    if (entry.Tag == 0 || entry.RawBytes.size() > kMaxTagListBytes - keptBytes_) return TagCount() - 1;
+    Tags.push_back(entry);
+    keptBytes_ += entry.RawBytes.size();
     return TagCount() - 1;
 }
 

@@ -85,7 +85,13 @@ public:
     // The tag number of those entries, which the tag list needs to be non-zero.
     static constexpr std::uint16_t kMakerSubValueTag = 0xFFFF;
 
+    // Appends an entry whose tag is not 0 and returns TagCount() - 1. The
+    // list keeps at most kMaxTagListBytes of value bytes: a real block's
+    // entries refer to less than twice its 64 KB, while a crafted one can
+    // point every entry of many directories at one long value. An entry that
+    // would pass the limit is left out.
     int AddTag(const TTagEntry& entry);
+    static constexpr std::size_t kMaxTagListBytes = std::size_t{1} << 20;
     int IndexOfName(std::string_view name) const;
     std::string TextOfName(std::string_view name) const;
     double ValueOfName(std::string_view name) const;
@@ -93,6 +99,9 @@ public:
     std::string FormatValue(std::string_view raw, int type, std::string_view valueMap,
                             std::string_view pattern) const;
     void Derive35mm();
+
+private:
+    std::size_t keptBytes_ = 0;
 };
 
 }  // namespace kavel

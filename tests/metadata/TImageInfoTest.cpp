@@ -156,6 +156,29 @@ TEST(TImageInfo, LongChainsOfDirectoriesEndWithoutExhaustingTheStack) {
     EXPECT_EQ(file.info().VisitedDirectories.size(), 64u);
 }
 
+TEST(TImageInfo, TheTagListKeepsBoundedValueBytesWhenEntriesShareALongValue) {
+    TiffBuilder tiff(false);
+    constexpr int kEntries = 60;
+    constexpr std::uint32_t kValueLength = 60000;
+    // The one long value comes first in the value area, behind the directory.
+    const std::uint32_t valueOffset = 8 + 2 + 12 * kEntries + 4;
+    tiff.Undefined(0, 0x9C9C, std::string(kValueLength, 'v'));
+    for (int i = 1; i < kEntries; ++i) tiff.Entry(0, 0x010E, 7, kValueLength, tiff.U32(valueOffset));
+    ExifFile file(test::ExifPayload(tiff.Build()));
+    ASSERT_TRUE(file.result());
+    const TImageInfo& info = file.info();
+    std::size_t kept = 0;
+    for (const TTagEntry& entry : info.Tags) kept += entry.RawBytes.size();
+    EXPECT_LE(kept, TImageInfo::kMaxTagListBytes);
+    EXPECT_EQ(info.TagCount(), static_cast<int>(TImageInfo::kMaxTagListBytes / kValueLength));
+    // Every entry is still decoded and traced, with its display text from the value's start.
+    std::size_t traced = 0;
+    for (auto at = info.TraceText.find("Image Description = \"" + std::string(49, 'v') + "\r\n");
+         at != std::string::npos; at = info.TraceText.find("Image Description = ", at + 1))
+        ++traced;
+    EXPECT_EQ(traced, static_cast<std::size_t>(kEntries - 1));
+}
+
 TEST(TImageInfo, ParseExifDate) {
     struct Case {
         const char* text;
