@@ -143,6 +143,11 @@ void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_vi
         case kExifVersion: info.ExifVersionText = cut(raw, 6); break;
         case kFlash: info.FlashValue = RoundToInt(info.NumericValue(raw, type)); break;
         case kMakerNote:
+            // A block has one maker note; only a damaged or crafted one has
+            // more MakerNote entries. Walking a note again for each of
+            // thousands of them would cost minutes and gigabytes of trace,
+            // so the first one is the note.
+            if (info.MakerNotePos != 0) break;
             info.MakerNoteBytes = std::string(raw);
             info.MakerNotePos = pos;
             info.MakerNoteKnown = TmsInfo(info.FromTiff, info).DecodeMakerNote();
@@ -235,7 +240,7 @@ std::string makerDisplayText(const TImageInfo& info, const std::vector<TTagEntry
     try {
         return info.FormatValue(raw, type, mapRow ? mapRow->ValueMap : "", row ? row->Pattern : "");
     } catch (const std::exception&) {
-        return quoted(raw);
+        return quoted(raw.substr(0, kTextBytes));
     }
 }
 

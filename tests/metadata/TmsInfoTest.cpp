@@ -14,6 +14,7 @@
 #include "metadata/TimgData.h"
 #include "support/ExifFile.h"
 #include "support/MakerNoteBuilder.h"
+#include "support/TiffBuilder.h"
 
 namespace kavel {
 namespace {
@@ -319,6 +320,27 @@ TEST(TmsInfo, ADamagedNoteDoesNotStopTheExifWalk) {
     EXPECT_TRUE(file.info().MakerNoteKnown);
     EXPECT_EQ(file.info().UserCommentText, "after the note");
     EXPECT_EQ(file.info().Buffer.data(), file.segment().data());
+}
+
+TEST(TmsInfo, OnlyTheFirstMakerNoteOfABlockIsDecoded) {
+    test::TiffBuilder tiff(false);
+    const int exif = tiff.AddDirectory();
+    tiff.Ascii(0, 0x010F, "Canon").Link(0, 0x8769, exif);
+    constexpr int kNotes = 300;
+    // Behind the two directories the value area holds Make, then the note;
+    // the other MakerNote entries point at it too.
+    const std::uint32_t noteOffset = 8 + (2 + 12 * 2 + 4) + (2 + 12 * kNotes + 4) + 6;
+    MakerNoteBuilder builder(false);
+    builder.Ascii(0x0009, "Jan").Shorts(0x0008, {7});  // values within their entries
+    const std::string note = builder.Build("", 0);
+    tiff.Undefined(exif, 0x927C, note);
+    for (int i = 1; i < kNotes; ++i)
+        tiff.Entry(exif, 0x927C, 7, static_cast<std::uint32_t>(note.size()), tiff.U32(noteOffset));
+    ASSERT_EQ(tiff.ValueOffset(exif, 0x927C), noteOffset);
+    ExifFile file(test::ExifPayload(tiff.Build()));
+    ASSERT_TRUE(file.result());
+    EXPECT_EQ(file.info().MakerNotePos, test::SegmentPosition(noteOffset));
+    EXPECT_EQ(file.info().MakerTrace, traceOf({"OwnerName = \"Jan\"", "ImageNumber = 7"}));
 }
 
 TEST(TmsInfo, ValuesPastTheNoteAreReadFromTheExifSegment) {
