@@ -10,6 +10,8 @@ namespace kavel::test {
 class TempDir {
 public:
     TempDir();
+    // Under another folder than the system's temporary one, e.g. /dev/shm.
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
