@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace kavel {
 namespace {
@@ -102,18 +103,22 @@ TEST(AtomicFile, TemporaryNameStaysShortForTheLongestName) {
 }
 
 TEST(AtomicFile, UnwritableDirectoryIsAnErrorNamingThePath) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
     TempDir dir;
     const std::string target = dir.file("photo.jpg");
     writeFile(target, "original bytes");
-    chmod(dir.path().c_str(), 0500);
-    try {
-        AtomicFile::writeFile(target, "new", LinkAtTarget::Replace);
-        FAIL() << "expected an error";
-    } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find(target), std::string::npos);
-    }
+    test::OpenToEveryone(dir.path());
+    chmod(dir.path().c_str(), 0555);
+    // 0: the error named the path; 1: it did not; 2: the write went through.
+    const int outcome = test::RunUnprivileged([&] {
+        try {
+            AtomicFile::writeFile(target, "new", LinkAtTarget::Replace);
+            return 2;
+        } catch (const std::system_error& e) {
+            return std::string(e.what()).find(target) != std::string::npos ? 0 : 1;
+        }
+    });
     chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(target), "original bytes");
 }
 

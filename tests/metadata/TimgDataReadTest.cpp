@@ -6,6 +6,7 @@
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "support/TiffBuilder.h"
 
 namespace kavel {
@@ -175,14 +176,16 @@ TEST(TimgDataRead, MissingFileOrDirectoryLeavesStatusEmpty) {
 }
 
 TEST(TimgDataRead, UnreadableFileIsAnIllegalConstruction) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const std::string path = dir.file("locked.jpg");
     test::writeFile(path, test::CameraJpeg(test::MakeCameraExif(), "c"));
+    test::OpenToEveryone(dir.path());
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    TimgData data;
-    EXPECT_FALSE(data.ReadMetadata(path));
-    EXPECT_EQ(data.StatusText, "Illegal Exif construction");
+    EXPECT_EQ(test::RunUnprivileged([&] {
+                  TimgData data;
+                  return !data.ReadMetadata(path) && data.StatusText == "Illegal Exif construction" ? 0 : 1;
+              }),
+              0);
 }
 
 TEST(TimgDataRead, ReadingAgainForgetsTheEarlierFile) {

@@ -13,6 +13,7 @@
 #include "prefs/CommaText.h"
 #include "prefs/EConvertError.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace kavel {
 namespace {
@@ -457,18 +458,24 @@ TEST_F(Preferences, UnwritableFileIsReportedOnceAndTheStoreKeepsWorking) {
 }
 
 TEST_F(Preferences, FileInAReadOnlyDirectoryStaysAsItWas) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
     const std::string original = "[GENERAL]\r\nJPEGQuality=70\r\n";
     writeFile(path, original);
-    chmod(dir.path().c_str(), 0500);
-    {
-        TPreferences prefs(path, collect());
-        EXPECT_EQ(prefs.JPEGQuality, 70);
-        prefs.JPEGQuality = 20;
-    }
+    test::OpenToEveryone(dir.path());
+    chmod(dir.path().c_str(), 0555);
+    // The child tells what it saw: bit 0 for the value read, bit 1 for the one failure reported.
+    const int seen = test::RunUnprivileged([&] {
+        int result = 0;
+        {
+            TPreferences prefs(path, collect());
+            if (prefs.JPEGQuality == 70) result |= 1;
+            prefs.JPEGQuality = 20;
+        }
+        if (reports.size() == 1) result |= 2;
+        return result;
+    });
     chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(seen, 3);
     EXPECT_EQ(readFile(path), original);
-    EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST_F(Preferences, FileThatIsALinkStaysALinkAndTheFileItLeadsToIsRewritten) {

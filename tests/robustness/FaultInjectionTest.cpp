@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/LogFileStream.h"
 #include "base/TextFile.h"
@@ -30,6 +28,7 @@
 #include "prefs/Preferences.h"
 #include "support/ExifSamples.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace kavel {
 namespace {
@@ -40,14 +39,11 @@ using test::TempDir;
 
 enum class Fault { FileSizeLimit, DirectoryAtTarget, UnwritableDirectory };
 
-constexpr uid_t kNobody = 65534;
-
 // The gallery of one photo with Exif and a comment, everything readable by
 // the unprivileged user.
 class Gallery {
 public:
     Gallery() {
-        fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
         photos = home.path() / "photos";
         fs::create_directories(photos / "gallery");
         test::writeFile(photoPath(), test::CameraJpeg(test::MakeCameraExif(), "a comment", 400, 300));
@@ -57,9 +53,7 @@ public:
         list.SetMaxHeight(30);
         list.AddFile("a.jpg");
         list.SetMaxOrigWidth(200);
-        for (const auto& entry : fs::recursive_directory_iterator(home.path()))
-            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0644),
-                            fs::perm_options::replace);
+        test::OpenToEveryone(home.path());
     }
 
     std::string photoPath() const { return (photos / "a.jpg").string(); }
@@ -130,26 +124,24 @@ const std::vector<WritePath>& writePaths() {
 // reported its failure, false when it claimed success. A child that dies
 // otherwise fails the test.
 bool writeFailsInChild(Fault fault, const std::function<void()>& write) {
-    const pid_t child = fork();
-    if (child == 0) {
+    const auto attempt = [&] {
+        try {
+            write();
+            return 0;
+        } catch (const std::exception&) {
+            return 1;
+        }
+    };
+    const int outcome = fault == Fault::UnwritableDirectory ? test::RunUnprivileged(attempt) : test::RunInChild([&] {
         if (fault == Fault::FileSizeLimit) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{1024, 1024};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 255;
         }
-        if (fault == Fault::UnwritableDirectory && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(3);
-        try {
-            write();
-        } catch (const std::exception&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "status " << status;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+        return attempt();
+    });
+    EXPECT_GE(outcome, 0) << "the child ended abnormally";
+    return outcome == 1;
 }
 
 std::vector<std::string> temporaryFilesIn(const fs::path& directory) {
