@@ -379,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(Resampler, MatchesTheReference, testing::Values(
     SizeCase{{100, 60}, {1, 1}},
     SizeCase{{400, 17}, {33, 1}},
     SizeCase{{2000, 10}, {150, 1}},
-    SizeCase{{48, 33}, {16, 20}}));
+    SizeCase{{48, 33}, {16, 20}},
+    SizeCase{{1200, 90}, {60, 5}},     // thumbnail shrink: fused and double lists side by side
+    SizeCase{{640, 427}, {401, 268}}));
 
 }  // namespace
 }  // namespace kavel
