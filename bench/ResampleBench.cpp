@@ -1,5 +1,6 @@
 #include "imaging/FilterTable.h"
 #include "imaging/Resampler.h"
+#include "imaging/WeightTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,5 +46,20 @@ BENCHMARK(resampleLanczos3)
     ->Arg(150)
     ->Arg(800)
     ->Unit(benchmark::kMillisecond);
+
+// The weights of one axis, as a photo of a size not seen before needs them.
+void weightTable(benchmark::State& state) {
+    const kavel::ResampleFilter& filter = kavel::FilterTable[static_cast<std::size_t>(state.range(0))];
+    const int destination = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        const kavel::WeightTable table(destination, 3000, filter.function, filter.support);
+        benchmark::DoNotOptimize(table.begin(0));
+    }
+}
+BENCHMARK(weightTable)
+    ->Name("WeightTable/3000")
+    ->ArgNames({"filter", "to"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {150, 800}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,9 @@ struct ResampleFilter {
     std::string_view name;
     FilterFunction function;
     float support;  // half-width of the filter in source pixels at scale 1
+    // The formula evaluated in extended precision from start to end; `function`
+    // gives the same float for every argument, where it can more cheaply.
+    FilterFunction extended;
 };
 
 // The seven resampling filters in the order the filter choice lists show them.

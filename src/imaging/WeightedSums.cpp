@@ -138,10 +138,10 @@ bool FusedSumsSupported() {
 // of at most 1 - 2^-33, and the test's own product is rounded by less than
 // 2^-51, so 255 A 1.07 <= 2^53 q, evaluated below, proves the bound.
 //
-// On a photograph's weight lists this takes nearly all of them: a list of
-// weights of 2^-21 and more has q >= 2^-44 and needs 255 A 1.07 <= 512, which
-// holds for every filter with A <= 1.87; the weight lists of Lanczos3 have A
-// of about 1.1 to 1.3.
+// A list of weights of 2^-21 and more has q >= 2^-44 and needs A <= 1.87,
+// and the lists of the seven filters have A between 0.6 and about 1.55; the
+// lists turned away are those with a weight below that, which Lanczos3 puts
+// near the zeros of its sines, more often the more taps a list has.
 bool FusedSumsAreExact(const Tap* begin, const Tap* end) {
     constexpr std::ptrdiff_t kLongest = std::ptrdiff_t{1} << 20;
     if (end - begin > kLongest) return false;

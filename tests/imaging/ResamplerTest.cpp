@@ -2,15 +2,19 @@
 
 #include "imaging/FilterTable.h"
 #include "imaging/SizeRules.h"
+#include "imaging/WeightTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kavel {
@@ -56,7 +60,8 @@ std::vector<int> redValues(const Picture& picture) {
 }
 
 // The resampler written out plainly, one pixel channel and one tap at a time,
-// to hold the fast passes against.
+// with the filters evaluated in extended precision, to hold the fast passes
+// against.
 namespace reference {
 
 struct Tap {
@@ -91,9 +96,9 @@ std::vector<std::vector<Tap>> weights(int destinationLength, int sourceLength, c
             float weight;
             if (scale < 1.0f) {
                 const float a = static_cast<float>((static_cast<Extended>(centre) - j) / filterScale);
-                weight = static_cast<float>(filter.function(a) / static_cast<Extended>(filterScale));
+                weight = static_cast<float>(filter.extended(a) / static_cast<Extended>(filterScale));
             } else {
-                weight = filter.function(static_cast<float>(static_cast<Extended>(centre) - j));
+                weight = filter.extended(static_cast<float>(static_cast<Extended>(centre) - j));
             }
             if (weight == 0.0f) continue;
             long long n = j;
@@ -195,6 +200,54 @@ TEST(FilterTable, SymmetricFiltersGiveTheSameValueOnBothSides) {
         if (filter.name == "Box") continue;
         for (float x = 0.0f; x < 3.5f; x += 0.0625f)
             EXPECT_EQ(filter.function(x), filter.function(-x)) << filter.name << " at " << x;
+    }
+}
+
+// Every weight of every filter for a grid of sizes is the same float whether
+// the filter is evaluated directly in extended precision or by its shortcut.
+TEST(FilterTable, ShortcutsGiveTheExtendedWeightsForAGridOfSizes) {
+    const int sizes[] = {1, 2, 3, 7, 45, 100, 150, 533, 640, 800, 1024, 1280, 2000, 3000, 4000, 6000};
+    for (const ResampleFilter& filter : FilterTable)
+        for (const int source : sizes)
+            for (const int destination : sizes) {
+                const WeightTable direct(destination, source, filter.function, filter.support);
+                const WeightTable extended(destination, source, filter.extended, filter.support);
+                ASSERT_EQ(direct.length(), extended.length());
+                for (int i = 0; i < direct.length(); ++i) {
+                    const std::vector<Tap> got(direct.begin(i), direct.end(i));
+                    const std::vector<Tap> expected(extended.begin(i), extended.end(i));
+                    ASSERT_EQ(got.size(), expected.size()) << filter.name << " " << source << " to " << destination;
+                    for (std::size_t k = 0; k < got.size(); ++k) {
+                        ASSERT_EQ(got[k].index, expected[k].index);
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k].weight),
+                                  std::bit_cast<std::uint32_t>(expected[k].weight))
+                            << filter.name << " " << source << " to " << destination << ", pixel " << i << ", tap "
+                            << k;
+                    }
+                }
+            }
+}
+
+// Every float argument in the filters' reach, both signs: about 2^30 per
+// filter with a shortcut, so it is left out of the usual run
+// (--gtest_also_run_disabled_tests runs it, in a minute or two).
+TEST(FilterTable, DISABLED_ShortcutsGiveTheExtendedValueForEveryArgument) {
+    for (const ResampleFilter& filter : FilterTable) {
+        if (filter.function == filter.extended) continue;
+        const std::uint32_t last = std::bit_cast<std::uint32_t>(filter.support);
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        std::atomic<long long> differing{0};
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (std::uint32_t b = t; b <= last; b += threads)
+                    for (const float x : {std::bit_cast<float>(b), -std::bit_cast<float>(b)})
+                        if (std::bit_cast<std::uint32_t>(filter.function(x)) !=
+                            std::bit_cast<std::uint32_t>(filter.extended(x)))
+                            ++differing;
+            });
+        for (std::thread& worker : workers) worker.join();
+        EXPECT_EQ(differing.load(), 0) << filter.name;
     }
 }
 
