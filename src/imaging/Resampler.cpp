@@ -55,15 +55,14 @@ constexpr int kLanes = kSumLanes;
 constexpr int kRowsPerBlock = kLanes / 3;
 
 // Lane l of `result` is the channel value of pixel i's sum over
-// samples[tap.index * stride + l], in single precision where that is exact.
+// samples[tap.index * stride + l], in single precision as far as that is exact.
 void accumulate(const float* samples, std::ptrdiff_t stride, const WeightTable& table, int i, int lanes,
                 float* result) {
     static const bool fused = FusedSumsSupported();
     float sums[kLanes] = {};
-    if (fused && table.fusable(i))
-        SumFused(samples, stride, table.begin(i), table.end(i), lanes, sums);
-    else
-        SumInDoublePrecision(samples, stride, table.begin(i), table.end(i), lanes, sums);
+    const Tap* split = fused ? table.fusedEnd(i) : table.begin(i);
+    if (split != table.begin(i)) SumFused(samples, stride, table.begin(i), split, lanes, sums);
+    AddInDoublePrecision(samples, stride, split, table.end(i), lanes, sums);
     ChannelValues(sums, result);
 }
 

@@ -44,7 +44,7 @@ WeightTable::WeightTable(int destinationLength, int sourceLength, FilterFunction
 
     first_.reserve(static_cast<std::size_t>(destinationLength) + 1);
     taps_.reserve(static_cast<std::size_t>(destinationLength) * static_cast<std::size_t>(2.0f * reach + 2.0f));
-    fusable_.reserve(static_cast<std::size_t>(destinationLength));
+    fusedEnd_.reserve(static_cast<std::size_t>(destinationLength));
     first_.push_back(0);
     for (int i = 0; i < destinationLength; ++i) {
         const float centre = centreOf(i, scale, destinationLength, sourceLength);
@@ -57,7 +57,7 @@ WeightTable::WeightTable(int destinationLength, int sourceLength, FilterFunction
             if (weight != 0.0f) taps_.push_back(Tap{sourceIndex(j, sourceLength), weight});
         }
         first_.push_back(taps_.size());
-        fusable_.push_back(FusedSumsAreExact(begin(i), end(i)));
+        fusedEnd_.push_back(static_cast<std::size_t>(FusedPrefixEnd(begin(i), end(i)) - taps_.data()));
     }
 }
 
@@ -65,7 +65,7 @@ WeightTable WeightTable::inSlots(int slots) const {
     WeightTable table;
     table.first_ = first_;
     table.taps_ = taps_;
-    table.fusable_ = fusable_;
+    table.fusedEnd_ = fusedEnd_;
     for (Tap& tap : table.taps_) tap.index %= slots;
     return table;
 }

@@ -22,9 +22,9 @@ public:
     const Tap* begin(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i)]; }
     const Tap* end(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i) + 1]; }
 
-    // Whether single-precision fused multiply-adds give the sums of pixel i
-    // bit for bit (see FusedSumsAreExact).
-    bool fusable(int i) const { return fusable_[static_cast<std::size_t>(i)]; }
+    // The taps of pixel i before this one can be added with single-precision
+    // fused multiply-adds bit for bit (see FusedPrefixEnd).
+    const Tap* fusedEnd(int i) const { return taps_.data() + fusedEnd_[static_cast<std::size_t>(i)]; }
 
     // The same taps with every source index taken modulo `slots`.
     WeightTable inSlots(int slots) const;
@@ -34,7 +34,7 @@ private:
 
     std::vector<Tap> taps_;
     std::vector<std::size_t> first_;
-    std::vector<bool> fusable_;
+    std::vector<std::size_t> fusedEnd_;
 };
 
 }  // namespace kavel

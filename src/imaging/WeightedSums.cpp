@@ -11,9 +11,8 @@ namespace {
 
 constexpr int kVectors = kSumLanes / 8;
 
-void sumInDoubleLanes(const float* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
+void addInDoubleLanes(const float* samples, std::ptrdiff_t stride, const Tap* tap, const Tap* end, int lanes,
                       float* sums) {
-    std::fill_n(sums, lanes, 0.0f);
     for (; tap != end; ++tap) {
         const float* values = samples + tap->index * stride;
         const double weight = tap->weight;
@@ -22,20 +21,22 @@ void sumInDoubleLanes(const float* samples, std::ptrdiff_t stride, const Tap* ta
 }
 
 // The same arithmetic four lanes to an instruction, for a full run of lanes.
-[[gnu::target("avx2")]] void sumInDoubleAvx2(const float* samples, std::ptrdiff_t stride, const Tap* tap,
-                                             const Tap* end, float* sums) {
+// The product is exact in double, so a double fused multiply-add rounds the
+// sum just as the addition of the product does. Processors with AVX2 have the
+// fused instructions too; the rest take the plain loop above.
+[[gnu::target("avx2,fma")]] void addInDoubleVectors(const float* samples, std::ptrdiff_t stride, const Tap* tap,
+                                                    const Tap* end, float* sums) {
     constexpr int kHalves = kSumLanes / 4;
     __m256d partial[kHalves];
 #pragma GCC unroll 12
-    for (int v = 0; v < kHalves; ++v) partial[v] = _mm256_setzero_pd();
+    for (int v = 0; v < kHalves; ++v) partial[v] = _mm256_cvtps_pd(_mm_loadu_ps(sums + 4 * v));
     for (; tap != end; ++tap) {
         const float* values = samples + tap->index * stride;
         const __m256d weight = _mm256_set1_pd(tap->weight);
 #pragma GCC unroll 12
         for (int v = 0; v < kHalves; ++v) {
             const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(values + 4 * v));
-            const __m256d added = _mm256_add_pd(partial[v], _mm256_mul_pd(value, weight));
-            partial[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(added));
+            partial[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_fmadd_pd(value, weight, partial[v])));
         }
     }
 #pragma GCC unroll 12
@@ -97,12 +98,13 @@ bool hasAvx2() {
 
 }  // namespace
 
-void SumInDoublePrecision(const float* samples, std::ptrdiff_t stride, const Tap* begin, const Tap* end, int lanes,
+void AddInDoublePrecision(const float* samples, std::ptrdiff_t stride, const Tap* begin, const Tap* end, int lanes,
                           float* sums) {
-    if (lanes == kSumLanes && hasAvx2())
-        sumInDoubleAvx2(samples, stride, begin, end, sums);
+    if (begin == end) return;
+    if (lanes == kSumLanes && FusedSumsSupported())
+        addInDoubleVectors(samples, stride, begin, end, sums);
     else
-        sumInDoubleLanes(samples, stride, begin, end, lanes, sums);
+        addInDoubleLanes(samples, stride, begin, end, lanes, sums);
 }
 
 void SumFused(const float* samples, std::ptrdiff_t stride, const Tap* begin, const Tap* end, int lanes, float* sums) {
@@ -122,9 +124,9 @@ bool FusedSumsSupported() {
 // product is exact (8 + 24 significant bits), so the double path rounds twice,
 // x(k) = s(k-1) + v(k) × w(k) first to double and then to float, where one
 // fused multiply-add rounds x(k) once. The two agree whenever x(k) is a
-// double, which the following shows for the lists this function accepts.
+// double, which the following shows for the n taps this function accepts.
 //
-// Let q be the smallest unit in the last place among the list's weights:
+// Let q be the smallest unit in the last place among their weights:
 // 2^(e - 23) for a weight with 2^e <= |w| < 2^(e + 1), 2^-149 below the
 // normal range. Every weight is a whole multiple of its own unit and so of q,
 // and so is every product. Every s(k) is a multiple of q too: x(k) is one by
@@ -138,13 +140,18 @@ bool FusedSumsSupported() {
 // of at most 1 - 2^-33, and the test's own product is rounded by less than
 // 2^-51, so 255 A 1.07 <= 2^53 q, evaluated below, proves the bound.
 //
+// The bound holds for the first k taps as soon as it holds for the first
+// k + 1, and each x(k) depends on the taps up to k only, so the fused kernel
+// can take the taps up to the first that breaks the bound and the double one
+// the rest, from the sums the fused one leaves.
+//
 // A list of weights of 2^-21 and more has q >= 2^-44 and needs A <= 1.87,
 // and the lists of the seven filters have A between 0.6 and about 1.55; the
-// lists turned away are those with a weight below that, which Lanczos3 puts
-// near the zeros of its sines, more often the more taps a list has.
-bool FusedSumsAreExact(const Tap* begin, const Tap* end) {
+// taps that break the bound are weights below 2^-21, which Lanczos3 puts near
+// the zeros of its sines, in more lists the more taps a list has.
+const Tap* FusedPrefixEnd(const Tap* begin, const Tap* end) {
     constexpr std::ptrdiff_t kLongest = std::ptrdiff_t{1} << 20;
-    if (end - begin > kLongest) return false;
+    if (end - begin > kLongest) end = begin + kLongest;
     double absoluteSum = 0.0;
     int finest = INT_MAX;
     for (const Tap* tap = begin; tap != end; ++tap) {
@@ -152,9 +159,9 @@ bool FusedSumsAreExact(const Tap* begin, const Tap* end) {
         int exponent = 0;
         std::frexp(tap->weight, &exponent);  // 2^(exponent - 1) <= |w| < 2^exponent
         finest = std::min(finest, std::max(exponent - 24, -149));
+        if (255.0 * absoluteSum * 1.07 > std::ldexp(1.0, finest + 53)) return tap;
     }
-    if (begin == end) return true;
-    return 255.0 * absoluteSum * 1.07 <= std::ldexp(1.0, finest + 53);
+    return end;
 }
 
 void ChannelValues(const float* sums, float* values) {
