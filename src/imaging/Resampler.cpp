@@ -18,9 +18,9 @@ namespace {
 
 // Weight tables depend only on the two lengths and the filter, and a run over
 // the photos of one camera asks for the same few again and again; a Lanczos3
-// table for a thumbnail of a large photo takes its sines for about 20000
-// weights. Eight tables cover
-// thumbnails and originals of landscape and portrait photos alike.
+// table takes two sines for each of its weights, some 20000 for a thumbnail
+// of a large photo. Eight tables cover thumbnails and originals of landscape
+// and portrait photos alike.
 const WeightTable& cachedWeights(int destinationLength, int sourceLength, FilterFunction filter, float support) {
     struct Entry {
         int destinationLength;
