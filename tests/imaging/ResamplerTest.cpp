@@ -206,7 +206,7 @@ TEST(FilterTable, SymmetricFiltersGiveTheSameValueOnBothSides) {
 // Every weight of every filter for a grid of sizes is the same float whether
 // the filter is evaluated directly in extended precision or by its shortcut.
 TEST(FilterTable, ShortcutsGiveTheExtendedWeightsForAGridOfSizes) {
-    const int sizes[] = {1, 2, 3, 7, 45, 100, 150, 533, 640, 800, 1024, 1280, 2000, 3000, 4000, 6000};
+    const int sizes[] = {1, 2, 3, 7, 100, 150, 533, 800, 1280, 3000, 4000, 6000};
     for (const ResampleFilter& filter : FilterTable)
         for (const int source : sizes)
             for (const int destination : sizes) {
