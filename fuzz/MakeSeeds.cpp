@@ -193,6 +193,7 @@ Seeds commandLineSeeds() {
         {"ini", commandLine({"--ini-file", "other.ini", "--jpeg-quality", "70", "--save-preferences"})},
         {"errors", commandLine({"--no-such-option", "-z", "--logfile"})},
         {"help", commandLine({"--help"})},
+        {"version", commandLine({"--version", "photos"})},
     };
 }
 

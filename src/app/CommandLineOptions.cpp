@@ -158,6 +158,8 @@ const std::vector<CommandLineOption> table = {
      [](OptionEffects& e, const std::string&) { e.SavePreferences = true; }},
     {"help", 0, 0, nullptr, "show this help and end",
      [](OptionEffects& e, const std::string&) { e.HelpRequested = true; }},
+    {"version", 0, 0, nullptr, "show the version and end",
+     [](OptionEffects& e, const std::string&) { e.VersionRequested = true; }},
 };
 
 }  // namespace

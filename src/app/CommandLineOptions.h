@@ -19,6 +19,7 @@ struct OptionEffects {
     bool Minimized = false;
     bool SavePreferences = false;
     bool HelpRequested = false;
+    bool VersionRequested = false;
     // Limit switches an option set; start-up leaves these alone.
     std::optional<bool> ThumbWidthEnabled;
     std::optional<bool> ThumbHeightEnabled;

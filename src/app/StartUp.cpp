@@ -51,7 +51,7 @@ bool readOptions(TGetopt& parser, OptionEffects& effects) {
                 effects.session.Ui.ShowError(std::string(error.what()) + "\r\noption: " + optionNameOf(parser));
                 return false;
             }
-            if (effects.HelpRequested) return true;
+            if (effects.HelpRequested || effects.VersionRequested) return true;
         }
     } catch (const EGetoptException& error) {
         effects.session.Ui.ShowError(std::string(error.what()) + "\r\noption: " + error.OptionText);
@@ -108,9 +108,10 @@ StartUpResult StartUp(Session& session, const std::vector<std::string>& argument
     TGetopt parser = makeParser(arguments);
     const bool optionsRead = readOptions(parser, effects);
     result.HelpRequested = effects.HelpRequested;
+    result.VersionRequested = effects.VersionRequested;
     result.CommandLineError = !optionsRead;
 
-    if (optionsRead && !effects.HelpRequested) {
+    if (optionsRead && !result.HelpRequested && !result.VersionRequested) {
         if (!parser.NonOptions.empty()) {
             session.Settings.Directory = parser.NonOptions.front();
             session.Preferences->CommandLineOverride = true;

@@ -14,6 +14,7 @@ struct StartUpResult {
     bool BatchSave = true;
     bool CommandLineError = false;
     bool HelpRequested = false;
+    bool VersionRequested = false;
     bool Minimise = false;
     // The batch-mode hint is shown: the preferences will not be written back.
     bool ShowBatchHint = false;

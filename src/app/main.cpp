@@ -13,6 +13,7 @@
 #include "base/LogMessage.h"
 #include "base/ProgramDirectory.h"
 #include "gallery/SaveRun.h"
+#include "i18n/VersionText.h"
 #include "model/Session.h"
 #include "ui/TFormMain.h"
 
@@ -46,13 +47,23 @@ void endProgram(Session& session) {
     session.Preferences.reset();
 }
 
+// --help and --version answer on standard output; the program then ends.
+bool answeredOnStandardOutput(const StartUpResult& startUp) {
+    if (startUp.HelpRequested)
+        std::cout << CommandLineHelp();
+    else if (startUp.VersionRequested)
+        std::cout << LongTitle() << '\n';
+    else
+        return false;
+    return true;
+}
+
 int runWithoutWindow(std::unique_ptr<TPreferences> preferences, int argc, char** argv) {
     ConsoleUserInterface console;
     Session session(console, std::move(preferences));
     const StartUpResult startUp = StartUp(session, std::vector<std::string>(argv, argv + argc));
     int status = EXIT_FAILURE;
-    if (startUp.HelpRequested) {
-        std::cout << CommandLineHelp();
+    if (answeredOnStandardOutput(startUp)) {
         status = EXIT_SUCCESS;
     } else if (startUp.CommandLineError) {
         status = EXIT_FAILURE;
@@ -72,8 +83,7 @@ int runWithWindow(std::unique_ptr<TPreferences> preferences, int argc, char** ar
     TFormMain window(std::move(preferences));
     // Qt has taken its own options out of the arguments by now.
     const StartUpResult startUp = window.StartUp(std::vector<std::string>(argv, argv + argc));
-    if (startUp.HelpRequested) {
-        std::cout << CommandLineHelp();
+    if (answeredOnStandardOutput(startUp)) {
         endProgram(window.session());
         return EXIT_SUCCESS;
     }

@@ -19,4 +19,6 @@ int BuildNumber() {
 #endif
 }
 
+std::string LongTitle() { return "Kavel v" + VersionText() + " (build " + std::to_string(BuildNumber()) + ")"; }
+
 }  // namespace kavel

@@ -11,4 +11,7 @@ std::string VersionText();
 // The build number compiled in beside the version.
 int BuildNumber();
 
+// "Kavel v" + the version text + " (build " + the build number + ")".
+std::string LongTitle();
+
 }  // namespace kavel

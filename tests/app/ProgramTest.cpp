@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "i18n/VersionText.h"
 #include "support/PhotoFiles.h"
 #include "support/TempDir.h"
 #include "support/TestLog.h"
@@ -92,6 +93,26 @@ TEST_F(ProgramTest, HelpListsTheOptionsAndEndsWell) {
     const std::string help = readFile(home.file("out.txt"));
     for (const char* option : {"--output-directory", "--logfile+", "--save-preferences", "-q, --quit"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// Both answer on standard output, end with 0, start no run and leave the
+// stored settings as they were.
+TEST_F(ProgramTest, HelpAndVersionAnswerAndLeaveTheSettingsAlone) {
+    const TempDir photos;
+    test::writePhoto(photos.file("a.jpg"));
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"--help", "Usage: kavel [OPTION]... [IMAGE-DIRECTORY]\n"},
+        {"--version", LongTitle() + "\n"},
+    };
+    for (const auto& [option, start] : rows) {
+        test::writeFile(home.file("Kavel.ini"), "[GENERAL]\r\nJPEGQuality=70\r\n");
+        EXPECT_EQ(run(option + " '" + photos.path().string() + "'"), 0) << option;
+        EXPECT_EQ(readFile(home.file("out.txt")).rfind(start, 0), 0u) << option;
+        EXPECT_EQ(errors(), "") << option;
+        EXPECT_EQ(section(readFile(home.file("Kavel.ini")), "GENERAL"), "JPEGQuality=70\r\n") << option;
+        EXPECT_FALSE(std::filesystem::exists(photos.file("gallery"))) << option;
+    }
+    EXPECT_EQ(readFile(home.file("out.txt")), LongTitle() + "\n");
 }
 
 TEST_F(ProgramTest, BatchRunScansTheDirectoryAndEnds) {

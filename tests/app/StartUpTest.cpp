@@ -273,5 +273,33 @@ TEST_F(StartUpTest, HtmlProfileOptionSwitchesAndWritesAtOnce) {
     EXPECT_EQ(prefs().HTMLMid[0], "</tr>");
 }
 
+// --help and --version end the reading: nothing after them is looked at,
+// no run follows, and the store is not written back at the end.
+TEST_F(StartUpTest, HelpAndVersionEndTheReadingWithoutARun) {
+    struct Row {
+        std::vector<std::string> arguments;
+        bool help;
+        bool version;
+    };
+    const std::vector<Row> rows = {
+        {{"--help"}, true, false},
+        {{"--version"}, false, true},
+        {{"--version", "--thumb-max-width", "abc", "DIR"}, false, true},
+        {{"--help", "--version"}, true, false},
+        {{"-q", "--version", "--bogus", "DIR"}, false, true},
+    };
+    for (const Row& row : rows) {
+        const StartUpResult result = start(row.arguments);
+        const std::string arguments = testing::PrintToString(row.arguments);
+        EXPECT_EQ(result.HelpRequested, row.help) << arguments;
+        EXPECT_EQ(result.VersionRequested, row.version) << arguments;
+        EXPECT_FALSE(result.BatchStart) << arguments;
+        EXPECT_FALSE(result.CommandLineError) << arguments;
+        EXPECT_TRUE(ui.Errors.empty()) << arguments;
+        EXPECT_TRUE(prefs().CommandLineOverride) << arguments;
+        prefs().CommandLineOverride = false;
+    }
+}
+
 }  // namespace
 }  // namespace kavel

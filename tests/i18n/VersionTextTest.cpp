@@ -12,5 +12,9 @@ TEST(VersionText, ThreeNumbersFromTheBuild) {
     EXPECT_GE(BuildNumber(), 0);
 }
 
+TEST(VersionText, LongTitleNamesVersionAndBuild) {
+    EXPECT_TRUE(std::regex_match(LongTitle(), std::regex(R"(Kavel v\d+\.\d+\.\d+ \(build \d+\))"))) << LongTitle();
+}
+
 }  // namespace
 }  // namespace kavel
