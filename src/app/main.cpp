@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
     allowDrawingOffscreen();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavel"));
+    // Ties the windows to the installed menu entry, whose icon the desktop shows for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavel"));
     if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
         return runWithoutWindow(std::move(preferences), argc, argv);
     return runWithWindow(std::move(preferences), argc, argv);
