@@ -178,15 +178,17 @@ const CommandLineOption* FindLongOption(const std::string& name) {
     return it == table.end() ? nullptr : &*it;
 }
 
+std::string OptionUsage(const CommandLineOption& option) {
+    std::string usage = option.Letter ? std::string("-") + option.Letter + ", " : "";
+    usage += std::string("--") + option.Name;
+    if (option.ArgumentName) usage += std::string(" ") + option.ArgumentName;
+    return usage;
+}
+
 std::string CommandLineHelp() {
-    std::string help =
-        "Usage: kavel [OPTION]... [IMAGE-DIRECTORY]\n"
-        "Make a web gallery of the JPEG photos in IMAGE-DIRECTORY. With a directory the run\n"
-        "scans, saves and, with -q, quits; with --logfile it asks nothing.\n\n";
+    std::string help = std::string("Usage: ") + CommandLineSynopsis + "\n" + CommandLineDescription + "\n\n";
     for (const CommandLineOption& option : table) {
-        std::string usage = option.Letter ? std::string("-") + option.Letter + ", " : "    ";
-        usage += std::string("--") + option.Name;
-        if (option.ArgumentName) usage += std::string(" ") + option.ArgumentName;
+        std::string usage = (option.Letter ? "" : "    ") + OptionUsage(option);
         usage.resize(std::max<std::size_t>(usage.size() + 1, 36), ' ');
         help += "  " + usage + option.Help + "\n";
     }

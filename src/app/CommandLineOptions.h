@@ -46,6 +46,15 @@ const std::vector<CommandLineOption>& CommandLineOptionTable();
 const CommandLineOption* FindLetterOption(char letter);
 const CommandLineOption* FindLongOption(const std::string& name);
 
+// The usage line and the description that --help and the manual page open with.
+inline constexpr const char* CommandLineSynopsis = "kavel [OPTION]... [IMAGE-DIRECTORY]";
+inline constexpr const char* CommandLineDescription =
+    "Make a web gallery of the JPEG photos in IMAGE-DIRECTORY. With a directory the run\n"
+    "scans, saves and, with -q, quits; with --logfile it asks nothing.";
+
+// How the option is written: "-o, --output-directory DIR", "--index".
+std::string OptionUsage(const CommandLineOption& option);
+
 std::string CommandLineHelp();
 
 }  // namespace kavel

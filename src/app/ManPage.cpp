@@ -1,0 +1,191 @@
+#include "app/ManPage.h"
+
+#include <span>
+#include <string_view>
+
+#include "app/CommandLineOptions.h"
+#include "i18n/VersionText.h"
+
+namespace kavel {
+
+namespace {
+
+struct Example {
+    const char* Purpose;
+    const char* Command;
+};
+
+const Example examples[] = {
+    {"A gallery with slide pages, unattended: the log takes every question with its default answer, and the "
+     "program quits when it is done.",
+     "kavel --logfile gallery.log --slideshow -q ~/Pictures/holiday"},
+    {"From cron, adding to one log: thumbnails of at most 200 by 150 pixels and originals at most 1600 pixels "
+     "wide, into the folder web beside the folder of photos.",
+     "kavel --logfile+ /home/me/gallery.log -o ../web \\\n"
+     "    --thumb-max-width 200 --thumb-max-height 150 --orig-max-width 1600 -q /home/me/photos"},
+    {"Scan only: the log names the photos that cannot be read, and no gallery is written.",
+     "kavel --logfile scan.log -x -q ~/photos"},
+    {"A second preferences file with a setting stored in it. Without a display the program then ends with "
+     "status 1, the setting written.",
+     "kavel --ini-file ~/web.ini --jpeg-quality 80 --save-preferences"},
+    {"A run with those preferences and the HTML profile table.",
+     "kavel --ini-file ~/web.ini -h table --logfile web.log -q ~/photos"},
+};
+
+struct Entry {
+    const char* Name;
+    const char* Text;
+};
+
+const Entry files[] = {
+    {"Kavel.ini",
+     "The preferences: the general settings and the HTML profiles. Its name is the value of the first of the "
+     "environment variables APPDATA, USERPROFILE, HOME and WINDIR that is set and not empty, followed by "
+     "/Kavel.ini (so usually ~/Kavel.ini); with none of them set it is /Kavel.ini. --ini-file FILE reads FILE "
+     "instead. It is rewritten at every start. At the end the settings are written back, except after a start with an image directory or with "
+     "any option other than -q and -x; --save-preferences writes them back even then."},
+    {"log file",
+     "The file of --logfile, emptied first, or of --logfile+, appended to: one line per message with date, "
+     "time, level tag and text, ended by CR LF. --loglevel chooses how much goes in. A run with a log asks "
+     "nothing: each question goes into the log and takes its default answer."},
+    {"IMAGE-DIRECTORY",
+     "The photos: the files ending in .jpg or .jpeg, thumbnails of an earlier run left out. A batch run reads "
+     "them; a run with a log refuses to write into this directory itself, where it would replace the "
+     "originals, unless --no-create-output-dir is given."},
+    {"IMAGE-DIRECTORY/gallery/",
+     "Where a run writes, unless the preferences or -o name another folder (a relative name counts from the "
+     "image directory): for every photo switched on its thumbnail (its name with _th added, or the text of -s "
+     "or -p) and a new version of the original, the index page index.html and, with --slideshow, one slide "
+     "page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
+     "lower case unless --no-convert-lowercase is given."},
+    {"help/slideshow_example.html",
+     "In the program's own folder (lib/kavel under the installation prefix): the template of the slide pages "
+     "unless the preferences name another. Beside it, help/ holds the help pages and locale/ the translations, "
+     "locale/LANGUAGE/LC_MESSAGES/default.mo."},
+};
+
+const Entry environment[] = {
+    {"APPDATA, USERPROFILE, HOME, WINDIR", "The first one set and not empty holds Kavel.ini."},
+    {"DISPLAY, WAYLAND_DISPLAY",
+     "Without either, or with one that cannot be reached, or with QT_QPA_PLATFORM=offscreen, there is no "
+     "window: a start with an image directory runs on the terminal, where questions are asked when standard "
+     "input is one and otherwise take their default answers, and progress goes to standard error. A start "
+     "without an image directory says so and ends with status 1."},
+};
+
+void appendLine(std::string& page, std::string_view line) {
+    page += line;
+    page += '\n';
+}
+
+std::string bold(const std::string& text) { return "\\fB" + RoffText(text) + "\\fR"; }
+std::string italic(const std::string& text) { return "\\fI" + RoffText(text) + "\\fR"; }
+
+std::string optionTag(const CommandLineOption& option) {
+    std::string tag = option.Letter ? bold(std::string("-") + option.Letter) + ", " : "";
+    tag += bold(std::string("--") + option.Name);
+    if (option.ArgumentName) tag += " " + italic(option.ArgumentName);
+    return tag;
+}
+
+void appendTagged(std::string& page, const std::string& tag, const std::string& text) {
+    appendLine(page, ".TP");
+    appendLine(page, tag);
+    appendLine(page, RoffText(text));
+}
+
+void appendHeading(std::string& page, const char* heading) {
+    appendLine(page, std::string(".SH ") + heading);
+}
+
+void appendSynopsis(std::string& page) {
+    const std::string_view synopsis = CommandLineSynopsis;
+    const std::size_t blank = synopsis.find(' ');
+    appendHeading(page, "SYNOPSIS");
+    appendLine(page, ".B " + std::string(synopsis.substr(0, blank)));
+    appendLine(page, RoffText(std::string(synopsis.substr(blank + 1))));
+}
+
+void appendDescription(std::string& page) {
+    appendHeading(page, "DESCRIPTION");
+    appendLine(page, RoffText(CommandLineDescription));
+    appendLine(page, ".PP");
+    appendLine(page, RoffText("Without an image directory the program opens its main window, where the photos "
+                              "are scanned, switched on and off, put in order and saved."));
+}
+
+void appendOptions(std::string& page) {
+    appendHeading(page, "OPTIONS");
+    for (const CommandLineOption& option : CommandLineOptionTable()) appendTagged(page, optionTag(option), option.Help);
+}
+
+void appendExamples(std::string& page) {
+    appendHeading(page, "EXAMPLES");
+    for (const Example& example : examples) {
+        appendLine(page, ".PP");
+        appendLine(page, RoffText(example.Purpose));
+        appendLine(page, ".PP");
+        appendLine(page, ".RS 4");
+        appendLine(page, ".nf");
+        appendLine(page, RoffText(example.Command));
+        appendLine(page, ".fi");
+        appendLine(page, ".RE");
+    }
+}
+
+void appendEntries(std::string& page, const char* heading, std::span<const Entry> entries, bool asFiles) {
+    appendHeading(page, heading);
+    for (const Entry& entry : entries) appendTagged(page, asFiles ? italic(entry.Name) : bold(entry.Name), entry.Text);
+}
+
+void appendExitStatus(std::string& page) {
+    appendHeading(page, "EXIT STATUS");
+    appendTagged(page, bold("0"),
+                 "The run did what was asked: a scan-only run scanned, a saving run reached \"Work done.\", or "
+                 "--help or --version answered.");
+    appendTagged(page, bold("1"),
+                 "Otherwise: a missing directory, an option error, a refused, aborted or failed run, or no "
+                 "display for the window.");
+}
+
+}  // namespace
+
+std::string RoffText(const std::string& text) {
+    std::string roff;
+    roff.reserve(text.size() + text.size() / 8);
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && c == '.') roff += "\\&";
+        lineStart = c == '\n';
+        switch (c) {
+            case '\\': roff += "\\e"; break;
+            case '-': roff += "\\-"; break;
+            case '\'': roff += "\\(aq"; break;
+            case '`': roff += "\\(ga"; break;
+            case '~': roff += "\\(ti"; break;
+            case '^': roff += "\\(ha"; break;
+            default: roff += c;
+        }
+    }
+    return roff;
+}
+
+std::string ManPage(const std::string& date) {
+    std::string page;
+    appendLine(page, ".TH KAVEL 1 \"" + date + "\" \"Kavel " + VersionText() + "\" \"User Commands\"");
+    // Option names must not be hyphenated, and ragged lines read better than stretched ones.
+    appendLine(page, ".nh");
+    appendLine(page, ".ad l");
+    appendHeading(page, "NAME");
+    appendLine(page, "kavel \\- make a web gallery from a folder of JPEG photos");
+    appendSynopsis(page);
+    appendDescription(page);
+    appendOptions(page);
+    appendExamples(page);
+    appendEntries(page, "FILES", files, true);
+    appendEntries(page, "ENVIRONMENT", environment, false);
+    appendExitStatus(page);
+    return page;
+}
+
+}  // namespace kavel
