@@ -42,8 +42,9 @@ const Entry files[] = {
      "The preferences: the general settings and the HTML profiles. Its name is the value of the first of the "
      "environment variables APPDATA, USERPROFILE, HOME and WINDIR that is set and not empty, followed by "
      "/Kavel.ini (so usually ~/Kavel.ini); with none of them set it is /Kavel.ini. --ini-file FILE reads FILE "
-     "instead. It is rewritten at every start. At the end the settings are written back, except after a start with an image directory or with "
-     "any option other than -q and -x; --save-preferences writes them back even then."},
+     "instead. It is rewritten at every start. At the end the settings are written back, except after a "
+     "start with an image directory or with any option other than -q and -x; --save-preferences writes them "
+     "back even then."},
     {"log file",
      "The file of --logfile, emptied first, or of --logfile+, appended to: one line per message with date, "
      "time, level tag and text, ended by CR LF. --loglevel chooses how much goes in. A run with a log asks "

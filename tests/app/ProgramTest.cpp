@@ -28,7 +28,7 @@ protected:
             deadDisplay.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + deadDisplay;
         const std::string command = "env -u APPDATA -u USERPROFILE -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
                                     "HOME='" +
-                                    home.path().string() + "' " + displayVariables + " '" KAVEL_PROGRAM "' " +
+                                    home.path().string() + "' " + displayVariables + " '" + program + "' " +
                                     arguments + " </dev/null >'" + home.file("out.txt") + "' 2>'" +
                                     home.file("err.txt") + "'";
         const int status = std::system(command.c_str());
@@ -46,6 +46,7 @@ protected:
     }
 
     TempDir home;
+    std::string program = KAVEL_PROGRAM;
 };
 
 TEST_F(ProgramTest, SavePreferencesStoresTheOptionInTheNamedFile) {
@@ -113,6 +114,19 @@ TEST_F(ProgramTest, HelpAndVersionAnswerAndLeaveTheSettingsAlone) {
         EXPECT_FALSE(std::filesystem::exists(photos.file("gallery"))) << option;
     }
     EXPECT_EQ(readFile(home.file("out.txt")), LongTitle() + "\n");
+}
+
+// Installed, the program is started through a link in bin/; its data lies
+// beside the file the link leads to, so that is its program folder.
+TEST_F(ProgramTest, StartedThroughALinkItFindsItsDataBesideItsOwnFile) {
+    const TempDir bin;
+    program = bin.file("kavel");
+    std::filesystem::create_symlink(KAVEL_PROGRAM, program);
+    EXPECT_EQ(run("--version"), 0);
+    const std::string folder = std::filesystem::canonical(KAVEL_PROGRAM).parent_path().string();
+    const std::string ini = readFile(home.file("Kavel.ini"));
+    EXPECT_NE(ini.find("\r\nSlideshowTemplate=" + folder + "/help/slideshow_example.html\r\n"), std::string::npos)
+        << ini;
 }
 
 TEST_F(ProgramTest, BatchRunScansTheDirectoryAndEnds) {
