@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "ThumbFixSizeColour=#zz\r\nThumbConstrWidth=-5\r\n");
                             },
                             "gallery"},
-                    IniCase{"NulBytes", [] { return std::string("[GENERAL]\0\r\nDirectoryName=a\0b\r\n", 33); },
+                    IniCase{"NulBytes", [] { return std::string("[GENERAL]\0\r\nDirectoryName=a\0b\r\n", 31); },
                             "gallery"}),
     [](const auto& info) { return info.param.label; });
 
