@@ -45,6 +45,7 @@
 #include "prefs/StrToInt.h"
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
+#include "ui/TFormPreferences.h"
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
 #include "ui/TThumbTile.h"
@@ -234,6 +235,7 @@ void TFormMain::createActions() {
     ActionRemoveActiveImages = newAction(this, "Remove currently inactive images from the list");
     ActionHideinactive = newAction(this, "Hide inactive", QKeySequence(Qt::Key_F3));
     ActionHideinactive->setCheckable(true);
+    ActionPreferences = newAction(this, "Preferences", QKeySequence(Qt::CTRL | Qt::Key_F12));
     ActionExit = newAction(this, "Exit");
 
     connect(ActionGenerate, &QAction::triggered, this, &TFormMain::actionGenerateExecute);
@@ -251,6 +253,7 @@ void TFormMain::createActions() {
     connect(ActionReloadAll, &QAction::triggered, this, &TFormMain::actionReloadAllExecute);
     connect(ActionRemoveActiveImages, &QAction::triggered, this, [this] { session_.List.RemoveInactive(*this); });
     connect(ActionHideinactive, &QAction::toggled, this, &TFormMain::actionHideinactiveExecute);
+    connect(ActionPreferences, &QAction::triggered, this, &TFormMain::OpenPreferences);
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
 
     PopupMenuSaveOptions = new QMenu(this);
@@ -277,6 +280,7 @@ void TFormMain::createMenus() {
     file->addAction(ActionReload);
     file->addAction(ActionReloadAll);
     file->addSeparator();
+    file->addAction(ActionPreferences);
     file->addAction(ActionExit);
 
     QMenu* edit = menuBar()->addMenu(UiText("&Edit"));
@@ -970,7 +974,7 @@ void TFormMain::SetBusy(bool busy) {
     // runs and processes events.
     for (QAction* action : {ActionSave, ActionSaveOptions, ActionGenerate, ActionOutputOnly, ActionReload,
                             ActionReloadAll, ActionRemoveActiveImages, ActionSelectAll, ActionToggleSelect,
-                            ActionMoveUp, ActionMoveDown, ActionHideinactive})
+                            ActionMoveUp, ActionMoveDown, ActionHideinactive, ActionPreferences})
         action->setEnabled(!busy);
     LabelSaveOptions->setVisible(!busy);
     ButtonAbort->setEnabled(busy);
@@ -989,6 +993,16 @@ void TFormMain::CloseWindow() { QTimer::singleShot(0, this, &QWidget::close); }
 
 void TFormMain::Minimise() { showMinimized(); }
 
-void TFormMain::OpenPreferences() {}
+void TFormMain::OpenPreferences() {
+    // A scan may open the dialog while the window shows that it is busy.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    TFormPreferences dialog(*session_.Preferences, this);
+    dialog.exec();
+    QApplication::restoreOverrideCursor();
+    // The slide-show entry mirrors the profile's switch, and the dialog may
+    // have made another profile current.
+    session_.Settings.MenuSlideshow = session_.Preferences->Slideshow;
+    refreshSaveOptions();
+}
 
 }  // namespace kavel

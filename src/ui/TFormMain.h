@@ -74,6 +74,7 @@ public:
     QAction* ActionReloadAll;
     QAction* ActionRemoveActiveImages;
     QAction* ActionHideinactive;
+    QAction* ActionPreferences;
     QAction* ActionExit;
 
     QLineEdit* EditDir;

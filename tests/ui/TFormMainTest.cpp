@@ -90,7 +90,7 @@ TEST_F(TFormMainTest, NewWindowShowsItsCaptionMenusAndDefaults) {
     const QList<QAction*> menus = window->menuBar()->actions();
     EXPECT_EQ(captionsOf(menus[0]->menu()->actions()),
               (std::vector<std::string>{"&Generate", "&Save...", "HTML &Output only", "-", "Hide inactive",
-                                        "Reload current file", "Update all files", "-", "Exit"}));
+                                        "Reload current file", "Update all files", "-", "Preferences", "Exit"}));
     EXPECT_EQ(captionsOf(menus[1]->menu()->actions()),
               (std::vector<std::string>{"View Image in IMP", "-", "Select All", "Toggle Selection", "-",
                                         "Remove currently inactive images from the list"}));

@@ -43,25 +43,11 @@
 namespace kavel {
 namespace {
 
+using test::answerNextDialog;
 using test::MessageBoxAnswerer;
 using test::processEvents;
 using test::TempDir;
 using Lines = std::vector<std::string>;
-
-// Runs `answer` on the next modal dialog of type Dialog once it shows.
-template <typename Dialog>
-void answerNextDialog(std::function<void(Dialog&)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
-}
 
 // Takes the file addresses the dialog hands to the desktop, instead of the
 // desktop's programs.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -64,6 +65,21 @@ protected:
     Session& session() { return window->session(); }
     TThumbScrollBox& list() { return window->session().List; }
 };
+
+// Runs `answer` on the next modal dialog of type Dialog once it shows.
+template <typename Dialog>
+void answerNextDialog(std::function<void(Dialog&)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
+}
 
 // Lets queued events (posted events, single-shot timers) run, for at least
 // the given time and at least twice, so that what the first round queued runs too.
