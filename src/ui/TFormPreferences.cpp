@@ -180,6 +180,12 @@ QComboBox* filterList() {
     return list;
 }
 
+// A long text shows from its start, where the programme or placeholder is.
+void showText(QLineEdit* field, const std::string& text) {
+    field->setText(ToQString(text));
+    field->setCursorPosition(0);
+}
+
 int filterIndex(const std::string& name) { return std::max(0, FindFilter(name)); }
 
 std::string filterName(const QComboBox* list) {
@@ -283,7 +289,8 @@ QWidget* TFormPreferences::createGeneralPage() {
          {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original, CheckBoxNamesInSlidefiles})
         layout->addWidget(box);
 
-    layout->addWidget(createProfileGroup(), 1);
+    layout->addWidget(createProfileGroup());
+    layout->addStretch(1);
 
     layout->addWidget(noteLabel(
         "Preferences file used (click the name to edit it manually and close Kavel before saving it)"));
@@ -305,6 +312,8 @@ QWidget* TFormPreferences::createProfileGroup() {
     auto* layout = new QHBoxLayout(group);
     ListBoxProfiles = new QListWidget;
     ListBoxProfiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Room for a handful of names; more scroll.
+    ListBoxProfiles->setFixedHeight(ListBoxProfiles->fontMetrics().height() * 7 + 2 * ListBoxProfiles->frameWidth());
     connect(ListBoxProfiles, &QListWidget::itemSelectionChanged, this, [this] {
         if (!fillingList_) profileClicked();
     });
@@ -353,6 +362,8 @@ QWidget* TFormPreferences::createHtmlPage() {
     indexGrid->addWidget(ButtonBetweenImg, 1, 0);
     indexGrid->addLayout(every, 1, 1);
     indexGrid->addWidget(ButtonAfterImg, 2, 0);
+    indexGrid->setColumnStretch(0, 1);
+    indexGrid->setColumnStretch(1, 1);
     layout->addWidget(indexGroup);
 
     auto* slideGroup = new QGroupBox(UiText(" HTML code for the slide show files "));
@@ -576,9 +587,9 @@ void TFormPreferences::LoadControls() {
     const TPreferences& p = preferences_;
     RadioGroupSuffix->SetItemIndex(p.UseSuffix ? 1 : 0);
     suffixChoiceClicked();
-    EditSuffix->setText(ToQString(p.Suffix));
+    showText(EditSuffix, p.Suffix);
     CheckBoxCreateDir->setChecked(p.CreateDir);
-    EditDirectoryName->setText(ToQString(p.DirectoryName));
+    showText(EditDirectoryName, p.DirectoryName);
     EditDirectoryName->setEnabled(p.CreateDir);
     CheckBoxIndex->setChecked(p.CreateIndex);
     CheckBoxLowerCase->setChecked(p.LowerCaseSaving);
@@ -589,19 +600,19 @@ void TFormPreferences::LoadControls() {
     LabelPrefsFile->setText(ToQString(p.IniFileName));
 
     EditMidNum->setText(QString::number(p.MidNum));
-    EditSSTemplateFile->setText(ToQString(p.SlideshowTemplate.empty() ? exampleTemplate() : p.SlideshowTemplate));
-    EditSlidePrefix->setText(ToQString(p.SlidePrefix));
-    EditIndexFilename->setText(ToQString(p.IndexFileName));
+    showText(EditSSTemplateFile, p.SlideshowTemplate.empty() ? exampleTemplate() : p.SlideshowTemplate);
+    showText(EditSlidePrefix, p.SlidePrefix);
+    showText(EditIndexFilename, p.IndexFileName);
 
-    EditViewPrg->setText(ToQString(p.ViewCommand));
-    EditViewParam->setText(ToQString(p.ViewParam));
-    EditResizePrg->setText(ToQString(p.ResampleCommand));
-    EditResizeParam->setText(ToQString(p.ResampleParam));
-    EditRLeftPrg->setText(ToQString(p.RotateLeftCommand));
-    EditRLeftParam->setText(ToQString(p.RotateLeftParam));
+    showText(EditViewPrg, p.ViewCommand);
+    showText(EditViewParam, p.ViewParam);
+    showText(EditResizePrg, p.ResampleCommand);
+    showText(EditResizeParam, p.ResampleParam);
+    showText(EditRLeftPrg, p.RotateLeftCommand);
+    showText(EditRLeftParam, p.RotateLeftParam);
     CheckBoxUseRotL->setChecked(p.UseRotLProgramme);
-    EditRRightPrg->setText(ToQString(p.RotateRightCommand));
-    EditRRightParam->setText(ToQString(p.RotateRightParam));
+    showText(EditRRightPrg, p.RotateRightCommand);
+    showText(EditRRightParam, p.RotateRightParam);
     CheckBoxUseRotR->setChecked(p.UseRotRProgramme);
 
     RGThumbs->SetItemIndex(shownMethod(p.ThumbsQuality));
@@ -829,14 +840,14 @@ void TFormPreferences::chooseProgramme(QLineEdit* field) {
 
 void TFormPreferences::resetCommands(const std::string& question, const CommandSet& commands) {
     if (!confirmed(this, question)) return;
-    EditViewPrg->setText(ToQString(commands.ViewCommand));
-    EditViewParam->setText(ToQString(commands.ViewParam));
-    EditResizePrg->setText(ToQString(commands.ResampleCommand));
-    EditResizeParam->setText(ToQString(commands.ResampleParam));
-    EditRLeftPrg->setText(ToQString(commands.RotateLeftCommand));
-    EditRLeftParam->setText(ToQString(commands.RotateLeftParam));
-    EditRRightPrg->setText(ToQString(commands.RotateRightCommand));
-    EditRRightParam->setText(ToQString(commands.RotateRightParam));
+    showText(EditViewPrg, commands.ViewCommand);
+    showText(EditViewParam, commands.ViewParam);
+    showText(EditResizePrg, commands.ResampleCommand);
+    showText(EditResizeParam, commands.ResampleParam);
+    showText(EditRLeftPrg, commands.RotateLeftCommand);
+    showText(EditRLeftParam, commands.RotateLeftParam);
+    showText(EditRRightPrg, commands.RotateRightCommand);
+    showText(EditRRightParam, commands.RotateRightParam);
 }
 
 void TFormPreferences::openPreferencesFile() {
