@@ -120,12 +120,15 @@ std::vector<std::string> sortedNames(std::vector<std::string> names) {
 
 std::string exampleTemplate() { return ProgramDirectory() + kExampleTemplate; }
 
-// The information file goes with the language in use: "readme-de.txt" for
-// German, "readme.txt" for English and when no translation is active.
+// The information files lie with the help pages and go with the language in
+// use: "readme-de.txt" for German, "readme.txt" for English and when no
+// translation is active.
+const std::string kReadmeFolder = "help/";
+
 std::string readmeName(const std::string& languageCode) {
     const std::string code = languageCode.substr(0, languageCode.find(' '));
     const bool english = code.empty() || code == "en" || code == "C";
-    return ProgramDirectory() + "readme" + (english ? "" : "-" + code) + ".txt";
+    return ProgramDirectory() + kReadmeFolder + "readme" + (english ? "" : "-" + code) + ".txt";
 }
 
 std::optional<std::string> readIfPossible(const std::string& path) {
@@ -798,7 +801,7 @@ void TFormPreferences::namesInSlidefilesClicked(bool checked) {
     std::string path = readmeName(preferences_.Language);
     std::optional<std::string> text = readIfPossible(path);
     if (!text) {
-        path = ProgramDirectory() + "readme.txt";
+        path = ProgramDirectory() + kReadmeFolder + "readme.txt";
         try {
             text = ReadWholeFile(path);
             if (!text) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),

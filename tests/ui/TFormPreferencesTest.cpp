@@ -845,7 +845,8 @@ TEST_F(TFormPreferencesTest, TheFilterListsHoldTheSevenFiltersAndFollowTheirMeth
 // The information file of the slide-name switch ---------------------------------
 
 TEST_F(TFormPreferencesTest, TickingImageNamesShowsTheReadmeAndAbortUnticks) {
-    test::writeFile(program.file("readme.txt"), "About slide names.\nSecond line.\n");
+    std::filesystem::create_directory(program.file("help"));
+    test::writeFile(program.file("help/readme.txt"), "About slide names.\nSecond line.\n");
     open();
     for (const bool ok : {false, true}) {
         std::string caption;
@@ -859,7 +860,7 @@ TEST_F(TFormPreferencesTest, TickingImageNamesShowsTheReadmeAndAbortUnticks) {
         });
         QTest::mouseClick(dialog->CheckBoxNamesInSlidefiles, Qt::LeftButton, {},
                           QPoint(8, dialog->CheckBoxNamesInSlidefiles->height() / 2));
-        EXPECT_EQ(caption, program.file("readme.txt"));
+        EXPECT_EQ(caption, program.file("help/readme.txt"));
         EXPECT_EQ(text, QStringLiteral("About slide names.\nSecond line.\n"));
         EXPECT_EQ(dialog->CheckBoxNamesInSlidefiles->isChecked(), ok);
     }
@@ -871,14 +872,15 @@ TEST_F(TFormPreferencesTest, TickingImageNamesShowsTheReadmeAndAbortUnticks) {
 }
 
 TEST_F(TFormPreferencesTest, TheReadmeGoesWithTheLanguageAndFallsBackToTheEnglishOne) {
-    test::writeFile(program.file("readme.txt"), "english");
-    test::writeFile(program.file("readme-de.txt"), "deutsch");
+    std::filesystem::create_directory(program.file("help"));
+    test::writeFile(program.file("help/readme.txt"), "english");
+    test::writeFile(program.file("help/readme-de.txt"), "deutsch");
     struct Row {
         std::string language;
         std::string file;
     };
-    for (const Row& row : {Row{"de", "readme-de.txt"}, Row{"fr", "readme.txt"}, Row{"en", "readme.txt"},
-                           Row{"C", "readme.txt"}, Row{"", "readme.txt"}}) {
+    for (const Row& row : {Row{"de", "help/readme-de.txt"}, Row{"fr", "help/readme.txt"},
+                           Row{"en", "help/readme.txt"}, Row{"C", "help/readme.txt"}, Row{"", "help/readme.txt"}}) {
         preferences->Language = row.language;
         open();
         std::string caption;
@@ -896,7 +898,7 @@ TEST_F(TFormPreferencesTest, WithoutAnyReadmeTheErrorIsShownAndTheBoxStaysTicked
     dialog->CheckBoxNamesInSlidefiles->click();
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Icon, QMessageBox::Critical);
-    EXPECT_NE(boxes.Asked()[0].Text.find(program.file("readme.txt")), std::string::npos);
+    EXPECT_NE(boxes.Asked()[0].Text.find(program.file("help/readme.txt")), std::string::npos);
     EXPECT_TRUE(dialog->CheckBoxNamesInSlidefiles->isChecked());
 }
 
