@@ -163,11 +163,7 @@ QToolButton* plusButton() {
     return button;
 }
 
-QPushButton* codeButton(std::string_view caption) {
-    auto* button = new QPushButton(UiText(caption));
-    button->setAutoDefault(false);
-    return button;
-}
+QPushButton* pushButton(std::string_view caption) { return new QPushButton(UiText(caption)); }
 
 // A field for a number: narrow, with its digits at the right.
 QLineEdit* numberField() {
@@ -264,6 +260,7 @@ QWidget* TFormPreferences::createGeneralPage() {
     auto* suffixField = new QHBoxLayout;
     suffixField->addWidget(LabelSuffix);
     suffixField->addWidget(EditSuffix);
+    // The affix sits in the group, beside the choice that names it.
     static_cast<QBoxLayout*>(RadioGroupSuffix->layout())->addLayout(suffixField);
     suffixRow->addWidget(RadioGroupSuffix, 1);
     layout->addLayout(suffixRow);
@@ -324,10 +321,10 @@ QWidget* TFormPreferences::createProfileGroup() {
 
     auto* column = new QVBoxLayout;
     EditNewProfile = new QLineEdit;
-    ButtonAddProfile = codeButton("Add new profile");
-    ButtonCopyToNew = codeButton("Copy selected");
+    ButtonAddProfile = pushButton("Add new profile");
+    ButtonCopyToNew = pushButton("Copy selected");
     ButtonCopyToNew->setToolTip(UiText("Copies the selected profile to a new one"));
-    ButtonDeleteProfile = codeButton("Delete");
+    ButtonDeleteProfile = pushButton("Delete");
     connect(EditNewProfile, &QLineEdit::textChanged, this, &TFormPreferences::newProfileNameChanged);
     connect(ButtonAddProfile, &QPushButton::clicked, this, [this] { addProfile(); });
     connect(ButtonCopyToNew, &QPushButton::clicked, this, &TFormPreferences::copyProfile);
@@ -350,10 +347,10 @@ QWidget* TFormPreferences::createHtmlPage() {
 
     auto* indexGroup = new QGroupBox(UiText(" HTML Code for the gallery index file "));
     auto* indexGrid = new QGridLayout(indexGroup);
-    ButtonBeforeImg = codeButton("Before all images");
-    ButtonImg = codeButton("Image code");
-    ButtonBetweenImg = codeButton("Between images");
-    ButtonAfterImg = codeButton("After the images");
+    ButtonBeforeImg = pushButton("Before all images");
+    ButtonImg = pushButton("Image code");
+    ButtonBetweenImg = pushButton("Between images");
+    ButtonAfterImg = pushButton("After the images");
     EditMidNum = numberField();
     auto* every = new QHBoxLayout;
     every->addWidget(new QLabel(UiText("...inserted every")));
@@ -371,13 +368,13 @@ QWidget* TFormPreferences::createHtmlPage() {
 
     auto* slideGroup = new QGroupBox(UiText(" HTML code for the slide show files "));
     auto* slideGrid = new QGridLayout(slideGroup);
-    ButtonSlidePrev = codeButton("<!-- KAVEL_prev -->");
-    ButtonSlideImg = codeButton("<!-- KAVEL_img -->");
-    ButtonSlideNext = codeButton("<!-- KAVEL_next -->");
-    ButtonPrev1 = codeButton("<!-- KAVEL_prev --> (on the 1st slide)");
-    ButtonNextLast = codeButton("<!-- KAVEL_next --> (on the last slide)");
-    ButtonFirst = codeButton("<!-- KAVEL_first -->");
-    ButtonLast = codeButton("<!-- KAVEL_last -->");
+    ButtonSlidePrev = pushButton("<!-- KAVEL_prev -->");
+    ButtonSlideImg = pushButton("<!-- KAVEL_img -->");
+    ButtonSlideNext = pushButton("<!-- KAVEL_next -->");
+    ButtonPrev1 = pushButton("<!-- KAVEL_prev --> (on the 1st slide)");
+    ButtonNextLast = pushButton("<!-- KAVEL_next --> (on the last slide)");
+    ButtonFirst = pushButton("<!-- KAVEL_first -->");
+    ButtonLast = pushButton("<!-- KAVEL_last -->");
     slideGrid->addWidget(ButtonSlidePrev, 0, 0);
     slideGrid->addWidget(ButtonPrev1, 0, 1);
     slideGrid->addWidget(ButtonSlideImg, 1, 0);
@@ -397,8 +394,8 @@ QWidget* TFormPreferences::createHtmlPage() {
     templateRow->addWidget(ButtonSSTemplateFile);
     templateLayout->addLayout(templateRow);
     auto* templateButtons = new QHBoxLayout;
-    Button4 = codeButton("Use the example template from the help");
-    ButtonBrowseSlideshowfile = codeButton("Browse template's folder");
+    Button4 = pushButton("Use the example template from the help");
+    ButtonBrowseSlideshowfile = pushButton("Browse template's folder");
     connect(Button4, &QPushButton::clicked, this,
             [this] { EditSSTemplateFile->setText(ToQString(exampleTemplate())); });
     connect(ButtonBrowseSlideshowfile, &QPushButton::clicked, this, &TFormPreferences::browseTemplateFolder);
@@ -510,8 +507,8 @@ QWidget* TFormPreferences::createImpPage() {
                  &CheckBoxUseRotR);
 
     auto* resets = new QHBoxLayout;
-    ButtonResetIrfanView = codeButton("Reset To IrfanView");
-    ButtonResetImageMagick = codeButton("Reset To ImageMagick");
+    ButtonResetIrfanView = pushButton("Reset To IrfanView");
+    ButtonResetImageMagick = pushButton("Reset To ImageMagick");
     ButtonResetImageMagick->setToolTip(
         UiText("mogrify of ImageMagick resamples and rotates, the desktop's default viewer shows the image"));
     connect(ButtonResetIrfanView, &QPushButton::clicked, this, [this] {
