@@ -1,0 +1,79 @@
+#include "imaging/Rotation.h"
+
+#include "base/AtomicFile.h"
+#include "imaging/ExternalProgramme.h"
+#include "imaging/JPEGImage.h"
+#include "model/ThumbScrollBox.h"
+#include "prefs/Preferences.h"
+
+namespace kavel {
+
+namespace {
+
+struct ProgrammeSetting {
+    bool use;
+    const std::string& command;
+    const std::string& parameters;
+};
+
+ProgrammeSetting programmeOf(const TPreferences& preferences, RotateDirection direction) {
+    if (direction == RotateDirection::Left)
+        return {preferences.UseRotLProgramme, preferences.RotateLeftCommand, preferences.RotateLeftParam};
+    return {preferences.UseRotRProgramme, preferences.RotateRightCommand, preferences.RotateRightParam};
+}
+
+void rotateWithProgramme(TThumb& entry, const ProgrammeSetting& programme) {
+    RunAndWait(ExpandProgramPath(programme.command), programme.parameters,
+               RotatePlaceholders(entry.DirName() + entry.Filename()));
+    entry.Reload();
+}
+
+// Releases the held image on every way out.
+class HeldSourceImage {
+public:
+    explicit HeldSourceImage(TThumb& entry) : entry_(entry) {}
+    ~HeldSourceImage() { entry_.ReleaseSourceImage(); }
+    HeldSourceImage(const HeldSourceImage&) = delete;
+    HeldSourceImage& operator=(const HeldSourceImage&) = delete;
+    TJPEGImage& image() { return entry_.HoldSourceImage(); }
+
+private:
+    TThumb& entry_;
+};
+
+void rotateBuiltIn(TThumb& entry, RotateDirection direction) {
+    const std::string path = entry.DirName() + entry.Filename();
+    HeldSourceImage held(entry);
+    TJPEGImage& image = held.image();
+    image.LoadJpegFile(path);
+    image.TransformLossless(direction == RotateDirection::Left ? TJPEGImage::Rotate90CounterClockwise
+                                                               : TJPEGImage::Rotate90Clockwise);
+    // A link to the photo stays a link to the turned photo.
+    image.SaveJpegFile(path, LinkAtTarget::Follow);
+    // The reload decodes the held, turned image in full quality instead of
+    // reading the file again.
+    image.SetFastDecode(false);
+    entry.Reload();
+}
+
+}  // namespace
+
+bool RotatesWithProgramme(const TPreferences& preferences, RotateDirection direction) {
+    const ProgrammeSetting programme = programmeOf(preferences, direction);
+    return programme.use && !programme.command.empty();
+}
+
+TThumb* RotateEntry(TThumbScrollBox& list, const TPreferences& preferences, const std::string& name,
+                    RotateDirection direction) {
+    if (name.empty()) return nullptr;
+    TThumb* entry = list.Find(name);
+    if (!entry) return nullptr;
+    if (RotatesWithProgramme(preferences, direction))
+        rotateWithProgramme(*entry, programmeOf(preferences, direction));
+    else
+        rotateBuiltIn(*entry, direction);
+    list.Arrange();
+    return entry;
+}
+
+}  // namespace kavel
