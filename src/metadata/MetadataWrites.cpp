@@ -1,5 +1,7 @@
 #include "metadata/MetadataWrites.h"
 
+#include <algorithm>
+
 #include "imaging/JPEGImage.h"
 #include "metadata/TimgData.h"
 
@@ -50,8 +52,21 @@ void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath
 }
 
 void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath) {
-    if (entryMetadata.ExifData) entryMetadata.ExifData->SetShotDateTime(shotDate);
-    entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+    if (!entryMetadata.ExifData || !entryMetadata.ExifBlock) {
+        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+        return;
+    }
+    // The decoded dates look into the segment's bytes, so the old dates are
+    // copied back into the same buffer when the file keeps them.
+    std::string& segment = entryMetadata.ExifBlock->Bytes;
+    const std::string before = segment;
+    entryMetadata.ExifData->SetShotDateTime(shotDate);
+    try {
+        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+    } catch (...) {
+        std::copy(before.begin(), before.end(), segment.begin());
+        throw;
+    }
 }
 
 }  // namespace kavel

@@ -41,7 +41,8 @@ void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath
 
 // Writes a shifted or restored shot date into the entry's container and
 // rewrites the original from it, through a link to it when it is one. A file
-// without Exif block is rewritten with its dates unchanged.
+// without Exif block is rewritten with its dates unchanged. When the write
+// fails, the container keeps its old dates as the file does.
 void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath);
 
 }  // namespace kavel

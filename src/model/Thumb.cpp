@@ -15,6 +15,7 @@
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
 #include "metadata/DateTimeFields.h"
+#include "metadata/MetadataWrites.h"
 #include "metadata/TimgData.h"
 #include "model/OrderPrefix.h"
 #include "prefs/Preferences.h"
@@ -235,13 +236,39 @@ int TThumb::Width() const { return reportedSize().width; }
 int TThumb::Height() const { return reportedSize().height; }
 
 bool TThumb::RenameFile(const std::string& newName) {
+    // A "/" would move the photo out of the image directory.
+    if (newName.empty() || newName.find('/') != std::string::npos) return false;
+    const std::string oldPath = dirName_ + filename_;
     // Linux rename() would silently replace a photo of that name.
-    if (renameat2(AT_FDCWD, (dirName_ + filename_).c_str(), AT_FDCWD, (dirName_ + newName).c_str(),
-                  RENAME_NOREPLACE) != 0)
+    if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, (dirName_ + newName).c_str(), RENAME_NOREPLACE) != 0)
         return false;
     filename_ = newName;
+    // A later date rewrite takes the image from the container's source file.
+    if (imgData_->SourcePath == oldPath) imgData_->SourcePath = dirName_ + filename_;
     return true;
 }
+
+void TThumb::ShiftShotDate(double bias) {
+    const double before = ShotDate();
+    rewriteShotDate(before + bias);
+    // Only a shift that reached the file has a date to go back to.
+    if (OriginalShotDate == -1) OriginalShotDate = before;
+    notifyChange();
+}
+
+void TThumb::RestoreShotDate() {
+    if (OriginalShotDate == -1) return;
+    rewriteShotDate(OriginalShotDate);
+    OriginalShotDate = -1;
+    notifyChange();
+}
+
+void TThumb::rewriteShotDate(double shotDate) {
+    RewriteShotDate(*imgData_, shotDate, dirName_ + filename_);
+    readFileData();
+}
+
+void TThumb::StoreCommentInFile() { kavel::StoreCommentInFile(*imgData_, dirName_ + filename_, comment_); }
 
 bool TThumb::CompareAsCached(const TThumb* other) const {
     return other && other->filename_ == filename_ && other->dirName_ == dirName_ && other->Size == Size &&

@@ -108,8 +108,21 @@ public:
     void FitSizes();
 
     // Renames the file within DirName(); never replaces an existing file.
-    // False, with nothing changed, when the file system refuses.
+    // False, with nothing changed, when the file system refuses or the new
+    // name is no file name (empty, or holding a "/"). Active stays as it is.
     bool RenameFile(const std::string& newName);
+
+    // Rewrites the file in place from the entry's own container with the shot
+    // date moved by bias days (an Exif-less file keeps its dates but is
+    // rewritten all the same), remembering the date from before the first
+    // shift in OriginalShotDate. File data is read again; OnChange follows.
+    void ShiftShotDate(double bias);
+    // Writes OriginalShotDate back the same way and forgets it; nothing when
+    // none is remembered.
+    void RestoreShotDate();
+    // Writes Comment() into the file in place; the entry's own container
+    // takes it too. File data is not read again.
+    void StoreCommentInFile();
     // True when other is an entry of the same unchanged file with the same
     // limits.
     bool CompareAsCached(const TThumb* other) const;
@@ -151,6 +164,7 @@ public:
 private:
     void notifyChange();
     void readFileData();
+    void rewriteShotDate(double shotDate);
     void loadPreview();
     void fitThumbSize(const Picture& pixels);
     PixelSize reportedSize() const;

@@ -310,6 +310,31 @@ TEST_F(ThumbTest, RenameNeverReplacesAnotherFile) {
     EXPECT_TRUE(entry->Active());
 }
 
+TEST_F(ThumbTest, RenameRefusesNamesThatAreNoFileNames) {
+    writePhoto(photos.file("a.jpg"), 16, 16);
+    std::filesystem::create_directory(photos.path() / "sub");
+    auto entry = load("a.jpg");
+    for (const char* name : {"", "sub/a.jpg", "../a.jpg", ".", ".."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(entry->RenameFile(name));
+        EXPECT_EQ(entry->Filename(), "a.jpg");
+        EXPECT_TRUE(std::filesystem::exists(photos.file("a.jpg")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(photos.path() / "sub" / "a.jpg"));
+}
+
+TEST_F(ThumbTest, RenamedFileCanStillHaveItsDateRewritten) {
+    writeFile(photos.file("cam.jpg"), test::CameraJpeg(test::MakeCameraExif(), "", 32, 24));
+    auto entry = load("cam.jpg");
+    ASSERT_TRUE(entry->RenameFile("01-cam.jpg"));
+    const double shotDate = entry->ShotDate();
+    entry->ShiftShotDate(1);
+    TimgData written;
+    ASSERT_TRUE(written.ReadMetadata(photos.file("01-cam.jpg")));
+    EXPECT_DOUBLE_EQ(written.ExifData->ShotDateTime(), shotDate + 1);
+    EXPECT_FALSE(std::filesystem::exists(photos.file("cam.jpg")));
+}
+
 TEST_F(ThumbTest, SortComparisons) {
     test::CameraExifOptions exif;
     exif.dateTime = "2010:05:05 12:00:00";
