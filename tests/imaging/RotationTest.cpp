@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,15 @@ TEST_F(RotationTest, AFileTheCodecRejectsStaysAsItWasAndTheEntryIsNotReloaded) {
     EXPECT_THROW(rotate("p.jpg", RotateDirection::Right), EJPEG);
     EXPECT_EQ(readFile(photos.file("p.jpg")), damaged);
     EXPECT_EQ(entry.Comment(), "kept");
+    EXPECT_EQ(entry.SourceWidth, 64);
+    EXPECT_EQ(entry.SourceImage(), nullptr);
+}
+
+TEST_F(RotationTest, AVanishedFileIsAnErrorAndNothingTakesItsPlace) {
+    TThumb& entry = addFile("p.jpg", cameraLike(64, 48));
+    std::filesystem::remove(photos.file("p.jpg"));
+    EXPECT_THROW(rotate("p.jpg", RotateDirection::Left), std::system_error);
+    EXPECT_TRUE(std::filesystem::is_empty(photos.path()));
     EXPECT_EQ(entry.SourceWidth, 64);
     EXPECT_EQ(entry.SourceImage(), nullptr);
 }

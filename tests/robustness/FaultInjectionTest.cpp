@@ -20,6 +20,7 @@
 #include "base/LogFileStream.h"
 #include "base/TextFile.h"
 #include "gallery/SlidePages.h"
+#include "imaging/Rotation.h"
 #include "imaging/Writer.h"
 #include "metadata/MetadataWrites.h"
 #include "model/Thumb.h"
@@ -104,6 +105,8 @@ const std::vector<WritePath>& writePaths() {
          }},
         {"CommentInPhoto", [](Gallery& g) { return g.photoPath(); },
          [](Gallery& g) { StoreCommentInFile(g.entry().ImgData(), g.photoPath(), std::string(3000, 'c')); }},
+        {"TurnInPhoto", [](Gallery& g) { return g.photoPath(); },
+         [](Gallery& g) { RotateEntry(g.list, g.preferences, "a.jpg", RotateDirection::Right); }},
         {"ShotDateInPhoto", [](Gallery& g) { return g.photoPath(); },
          [](Gallery& g) { RewriteShotDate(g.entry().ImgData(), g.entry().ShotDate() + 1.25, g.photoPath()); }},
         // The store reports a failed save instead of raising it, and goes on
