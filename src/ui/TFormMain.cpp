@@ -41,11 +41,16 @@
 #include "i18n/VersionText.h"
 #include "imaging/SizeRules.h"
 #include "imaging/ViewAction.h"
+#include "model/CommentEdit.h"
+#include "model/DateCorrection.h"
 #include "model/DirectoryScan.h"
+#include "model/RenameActions.h"
 #include "prefs/StrToInt.h"
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
+#include "ui/TFormCorrectTime.h"
 #include "ui/TFormPreferences.h"
+#include "ui/TFormRename.h"
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
 #include "ui/TThumbTile.h"
@@ -152,6 +157,16 @@ Colour colourOf(const QColor& colour) {
            static_cast<Colour>(colour.blue()) << 16;
 }
 
+// The pointer shape while an edit works on a photo; back to normal before
+// an error is shown.
+class OverrideCursor {
+public:
+    explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
+    OverrideCursor(const OverrideCursor&) = delete;
+    OverrideCursor& operator=(const OverrideCursor&) = delete;
+};
+
 std::string withTrailingSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
@@ -237,6 +252,7 @@ void TFormMain::createActions() {
     ActionHideinactive->setCheckable(true);
     ActionPreferences = newAction(this, "Preferences", QKeySequence(Qt::CTRL | Qt::Key_F12));
     ActionExit = newAction(this, "Exit");
+    createEditingActions();
 
     connect(ActionGenerate, &QAction::triggered, this, &TFormMain::actionGenerateExecute);
     connect(ActionSave, &QAction::triggered, this, &TFormMain::actionSaveExecute);
@@ -276,6 +292,7 @@ void TFormMain::createMenus() {
     file->addAction(ActionSave);
     file->addAction(ActionOutputOnly);
     file->addSeparator();
+    file->addAction(ActionRename);
     file->addAction(ActionHideinactive);
     file->addAction(ActionReload);
     file->addAction(ActionReloadAll);
@@ -284,16 +301,27 @@ void TFormMain::createMenus() {
     file->addAction(ActionExit);
 
     QMenu* edit = menuBar()->addMenu(UiText("&Edit"));
+    edit->addAction(ActionRotateLeft);
+    edit->addAction(ActionRotateRight);
     edit->addAction(ActionView);
     edit->addSeparator();
     edit->addAction(ActionSelectAll);
     edit->addAction(ActionToggleSelect);
     edit->addSeparator();
+    edit->addAction(ActionRenameToLowerCase);
+    edit->addAction(ActionStoreOrder);
+    edit->addAction(ActionRemoveOrder);
+    edit->addAction(ActionCorrectTime);
+    edit->addSeparator();
     edit->addAction(ActionRemoveActiveImages);
 
     PopupMenuFiles = new QMenu(this);
+    PopupMenuFiles->addAction(ActionRotateLeft);
+    PopupMenuFiles->addAction(ActionRotateRight);
     PopupMenuFiles->addAction(ActionView);
+    PopupMenuFiles->addAction(ActionModifyComment);
     PopupMenuFiles->addSeparator();
+    PopupMenuFiles->addAction(ActionRename);
     PopupMenuFiles->addAction(ActionReload);
     PopupMenuFiles->addSeparator();
     PopupMenuFiles->addAction(ActionSelectAll);
@@ -838,6 +866,87 @@ void TFormMain::rebuildHtml() {
     }
 }
 
+// Editing the photos and their names ---------------------------------------
+
+void TFormMain::createEditingActions() {
+    ActionRename = newAction(this, "Rename File", QKeySequence(Qt::Key_F2));
+    ActionRotateLeft = newAction(this, "Rotate Left", QKeySequence(Qt::CTRL | Qt::Key_L));
+    ActionRotateRight = newAction(this, "Rotate Right", QKeySequence(Qt::CTRL | Qt::Key_R));
+    ActionModifyComment = newAction(this, "Modify comment", QKeySequence(Qt::ALT | Qt::Key_C));
+    ActionStoreOrder = newAction(this, "Store order and state", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O),
+                                 "This prefixes all file names with a running number");
+    ActionRenameToLowerCase = newAction(this, "Convert all file names to lower case");
+    ActionRemoveOrder = newAction(this, "Remove ordering and status prefixes");
+    ActionCorrectTime = newAction(this, "Correct date/time information");
+    ActionCorrectTime->setEnabled(false);
+
+    connect(ActionRename, &QAction::triggered, this, &TFormMain::actionRenameExecute);
+    connect(ActionRotateLeft, &QAction::triggered, this, [this] { actionRotateExecute(RotateDirection::Left); });
+    connect(ActionRotateRight, &QAction::triggered, this, [this] { actionRotateExecute(RotateDirection::Right); });
+    connect(ActionModifyComment, &QAction::triggered, this, &TFormMain::actionModifyCommentExecute);
+    connect(ActionStoreOrder, &QAction::triggered, this, [this] { renameAll(StoreOrder); });
+    connect(ActionRenameToLowerCase, &QAction::triggered, this, [this] { renameAll(RenameAllToLowerCase); });
+    connect(ActionRemoveOrder, &QAction::triggered, this, [this] { renameAll(RemoveOrder); });
+    connect(ActionCorrectTime, &QAction::triggered, this, &TFormMain::actionCorrectTimeExecute);
+}
+
+std::string TFormMain::currentRowName() const {
+    const int row = FileGrid->CurrentRow();
+    return row < 1 ? std::string() : ToStdString(FileGrid->CellText(1, row));
+}
+
+void TFormMain::actionRotateExecute(RotateDirection direction) {
+    if (busy_) return;
+    const std::string name = currentRowName();
+    try {
+        const OverrideCursor pointer(RotatesWithProgramme(*session_.Preferences, direction) ? Qt::BusyCursor
+                                                                                              : Qt::WaitCursor);
+        if (TThumb* entry = RotateEntry(session_.List, *session_.Preferences, name, direction))
+            FileGrid->FillRow(*entry, session_.List.IndexOf(*entry) + 1);
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    }
+}
+
+void TFormMain::actionRenameExecute() {
+    const int row = FileGrid->CurrentRow();
+    const std::string name = currentRowName();
+    TThumb* entry = name.empty() ? nullptr : session_.List.Find(name);
+    if (!entry || busy_) return;
+    TFormRename dialog(this);
+    dialog.CheckBoxConverter->setChecked(session_.Preferences->ConvertSpacesWhenTyping);
+    dialog.SetExpectedExtension(".jpg");
+    dialog.EditFilename->setText(ToQString(name));
+    // A refused rename keeps both names as they were and says nothing.
+    if (dialog.exec() == QDialog::Accepted && entry->RenameFile(dialog.NewName())) FileGrid->FillRow(*entry, row);
+    session_.Preferences->ConvertSpacesWhenTyping = dialog.CheckBoxConverter->isChecked();
+}
+
+void TFormMain::renameAll(void (*rename)(TThumbScrollBox&)) {
+    if (busy_) return;
+    TThumbScrollBox& list = session_.List;
+    rename(list);
+    for (int i = 0; i < list.Count(); ++i) FileGrid->FillRow(list.Items(i), i + 1);
+}
+
+// Opened only with a current entry: a bias against no date would move every
+// chosen photo by decades.
+void TFormMain::actionCorrectTimeExecute() {
+    TThumb* current = session_.List.CurrentEntry();
+    if (!current || busy_) return;
+    TFormCorrectTime dialog(this);
+    dialog.ShowEntry(current);
+    dialog.exec();
+    try {
+        const OverrideCursor pointer(Qt::WaitCursor);
+        ApplyDateCorrection(session_.List, dialog.Result(), dialog.ResetMode, dialog.Bias);
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    }
+}
+
+void TFormMain::actionModifyCommentExecute() {}
+
 // Closing and dropped files ------------------------------------------------
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -974,8 +1083,11 @@ void TFormMain::SetBusy(bool busy) {
     // runs and processes events.
     for (QAction* action : {ActionSave, ActionSaveOptions, ActionGenerate, ActionOutputOnly, ActionReload,
                             ActionReloadAll, ActionRemoveActiveImages, ActionSelectAll, ActionToggleSelect,
-                            ActionMoveUp, ActionMoveDown, ActionHideinactive, ActionPreferences})
+                            ActionMoveUp, ActionMoveDown, ActionHideinactive, ActionPreferences, ActionRename,
+                            ActionRotateLeft, ActionRotateRight, ActionModifyComment, ActionStoreOrder,
+                            ActionRenameToLowerCase, ActionRemoveOrder})
         action->setEnabled(!busy);
+    ActionCorrectTime->setEnabled(!busy && session_.List.Count() > 0);
     LabelSaveOptions->setVisible(!busy);
     ButtonAbort->setEnabled(busy);
     if (busy) ButtonAbort->setFocus();

@@ -8,6 +8,7 @@
 
 #include "app/StartUp.h"
 #include "base/UserInterface.h"
+#include "imaging/Rotation.h"
 #include "model/Session.h"
 
 class QAction;
@@ -76,6 +77,15 @@ public:
     QAction* ActionHideinactive;
     QAction* ActionPreferences;
     QAction* ActionExit;
+    // The edits of the photos themselves and of their names.
+    QAction* ActionRename;
+    QAction* ActionRotateLeft;
+    QAction* ActionRotateRight;
+    QAction* ActionModifyComment;
+    QAction* ActionStoreOrder;
+    QAction* ActionRenameToLowerCase;
+    QAction* ActionRemoveOrder;
+    QAction* ActionCorrectTime;
 
     QLineEdit* EditDir;
     QToolButton* ButtonBrowse;
@@ -129,6 +139,7 @@ protected:
 
 private:
     void createActions();
+    void createEditingActions();
     void createMenus();
     QWidget* createLeftPanel();
     QWidget* createDirectoryRow();
@@ -166,6 +177,14 @@ private:
     void fitTileColumn();
     void generateAfterDrop();
     bool keyFirst(QWidget* receiver, QKeyEvent* key);
+
+    // The name in the file grid's current row; empty on the header or a blank row.
+    std::string currentRowName() const;
+    void actionRotateExecute(RotateDirection direction);
+    void actionRenameExecute();
+    void renameAll(void (*rename)(TThumbScrollBox&));
+    void actionCorrectTimeExecute();
+    void actionModifyCommentExecute();
 
     Session session_;
     bool busy_ = false;

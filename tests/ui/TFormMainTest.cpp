@@ -89,13 +89,18 @@ TEST_F(TFormMainTest, NewWindowShowsItsCaptionMenusAndDefaults) {
     EXPECT_EQ(captionsOf(window->menuBar()->actions()), (std::vector<std::string>{"&File", "&Edit"}));
     const QList<QAction*> menus = window->menuBar()->actions();
     EXPECT_EQ(captionsOf(menus[0]->menu()->actions()),
-              (std::vector<std::string>{"&Generate", "&Save...", "HTML &Output only", "-", "Hide inactive",
-                                        "Reload current file", "Update all files", "-", "Preferences", "Exit"}));
+              (std::vector<std::string>{"&Generate", "&Save...", "HTML &Output only", "-", "Rename File",
+                                        "Hide inactive", "Reload current file", "Update all files", "-",
+                                        "Preferences", "Exit"}));
     EXPECT_EQ(captionsOf(menus[1]->menu()->actions()),
-              (std::vector<std::string>{"View Image in IMP", "-", "Select All", "Toggle Selection", "-",
+              (std::vector<std::string>{"Rotate Left", "Rotate Right", "View Image in IMP", "-", "Select All",
+                                        "Toggle Selection", "-", "Convert all file names to lower case",
+                                        "Store order and state", "Remove ordering and status prefixes",
+                                        "Correct date/time information", "-",
                                         "Remove currently inactive images from the list"}));
     EXPECT_EQ(captionsOf(window->PopupMenuFiles->actions()),
-              (std::vector<std::string>{"View Image in IMP", "-", "Reload current file", "-", "Select All",
+              (std::vector<std::string>{"Rotate Left", "Rotate Right", "View Image in IMP", "Modify comment", "-",
+                                        "Rename File", "Reload current file", "-", "Select All",
                                         "Toggle Selection"}));
     EXPECT_EQ(window->ActionHideinactive->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(window->ActionReloadAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));

@@ -1,0 +1,229 @@
+// The editing actions as the main window offers them: menus, shortcuts, the
+// dialogs they open and what they leave in the grid and on disk.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "metadata/TimgData.h"
+#include "support/ExifFile.h"
+#include "support/ExifSamples.h"
+#include "support/JpegBuilder.h"
+#include "support/JpegFixture.h"
+#include "ui/TFileGrid.h"
+#include "ui/TFormCorrectTime.h"
+#include "ui/TFormRename.h"
+#include "ui/TThumbColumn.h"
+#include "ui/TThumbTile.h"
+#include "ui/WindowFixture.h"
+
+namespace kavel {
+namespace {
+
+using test::readFile;
+using test::WindowFixture;
+
+namespace fs = std::filesystem;
+
+// Acts on the next modal dialog of that kind once it is shown; counts how
+// many it met.
+template <typename Dialog>
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(Dialog&)> act) : act_(std::move(act)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog == last_) return;
+            last_ = dialog;
+            ++met_;
+            act_(*dialog);
+        });
+        timer_.start();
+    }
+    int Met() const { return met_; }
+
+private:
+    std::function<void(Dialog&)> act_;
+    QTimer timer_;
+    Dialog* last_ = nullptr;
+    int met_ = 0;
+};
+
+class TFormMainEditingTest : public WindowFixture {
+protected:
+    void camera(const std::string& name, const std::string& date, int width = 64, int height = 48) {
+        test::CameraExifOptions options;
+        options.dateTime = date;
+        options.dateOriginal = date;
+        options.dateDigitized = date;
+        test::writeFile(photos.file(name), test::CameraJpeg(test::MakeCameraExif(options), "", width, height));
+    }
+    double storedShotDate(const std::string& name) const {
+        TimgData read;
+        read.ReadMetadata(photos.file(name));
+        return read.ExifData ? read.ExifData->ShotDateTime() : -1;
+    }
+};
+
+TEST_F(TFormMainEditingTest, ShortcutsAndHintsOfTheEditingActions) {
+    EXPECT_EQ(window->ActionRename->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(window->ActionRotateLeft->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(window->ActionRotateRight->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(window->ActionModifyComment->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    EXPECT_EQ(window->ActionStoreOrder->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(window->ActionStoreOrder->toolTip(), "This prefixes all file names with a running number");
+}
+
+TEST_F(TFormMainEditingTest, RotatingTheCurrentRowRefreshesItsRowAndTile) {
+    photo("a.jpg", 320, 160);
+    photo("b.jpg", 320, 160);
+    generate();
+    setCurrentRow(2);
+    const int heightBefore = window->ThumbColumn->TileOf(entry("b.jpg"))->height();
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(cell(3, 2), QStringLiteral("160 x 320"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("320 x 160"));
+    EXPECT_GT(window->ThumbColumn->TileOf(entry("b.jpg"))->height(), heightBefore);
+    EXPECT_EQ(test::DecodeJpeg(readFile(photos.file("b.jpg"))), (test::PixelSize{160, 320}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    window->ActionRotateLeft->trigger();
+    EXPECT_EQ(cell(3, 2), QStringLiteral("320 x 160"));
+    EXPECT_TRUE(boxes.Asked().empty());
+}
+
+TEST_F(TFormMainEditingTest, ATurnThatFailsIsShownAndLeavesThePhoto) {
+    photo("a.jpg");
+    generate();
+    setCurrentRow(1);
+    test::writeFile(photos.file("a.jpg"), "no photo");
+    window->ActionRotateRight->trigger();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Caption, "Kavel");
+    EXPECT_EQ(boxes.Asked()[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(readFile(photos.file("a.jpg")), "no photo");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TFormMainEditingTest, RenameDialogRenamesTheCurrentRowsFile) {
+    photo("007-beach.jpg");
+    photo("house.jpg");
+    generate();
+    setCurrentRow(1);
+    session().Preferences->ConvertSpacesWhenTyping = true;
+    DialogDriver<TFormRename> driver([](TFormRename& dialog) {
+        // The field has the focus once the dialog is active.
+        EXPECT_TRUE(test::processEventsUntil([&] { return dialog.EditFilename->hasSelectedText(); }));
+        EXPECT_EQ(dialog.EditFilename->selectedText(), QStringLiteral("beach"));
+        QTest::keyClicks(dialog.EditFilename, "my sunset");
+        dialog.CheckBoxConverter->setChecked(false);
+        dialog.ButtonOK->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    EXPECT_EQ(driver.Met(), 1);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("007-my_sunset.jpg"));
+    EXPECT_TRUE(fs::exists(photos.file("007-my_sunset.jpg")));
+    EXPECT_FALSE(fs::exists(photos.file("007-beach.jpg")));
+    EXPECT_EQ(order(), "007-my_sunset.jpg house.jpg");
+    EXPECT_FALSE(session().Preferences->ConvertSpacesWhenTyping);
+}
+
+TEST_F(TFormMainEditingTest, ARenameOntoAnotherPhotoChangesNothingAndSaysNothing) {
+    photo("a.jpg");
+    photo("b.jpg");
+    generate();
+    setCurrentRow(1);
+    const std::string bytesOfB = readFile(photos.file("b.jpg"));
+    DialogDriver<TFormRename> driver([](TFormRename& dialog) {
+        dialog.EditFilename->setText("b.jpg");
+        dialog.ButtonOK->click();
+    });
+    window->ActionRename->trigger();
+    EXPECT_EQ(driver.Met(), 1);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("a.jpg"));
+    EXPECT_EQ(readFile(photos.file("b.jpg")), bytesOfB);
+    EXPECT_TRUE(fs::exists(photos.file("a.jpg")));
+    EXPECT_TRUE(boxes.Asked().empty());
+
+    // Cancel renames nothing but stores the switch.
+    DialogDriver<TFormRename> cancelling([](TFormRename& dialog) {
+        dialog.EditFilename->setText("c.jpg");
+        dialog.CheckBoxConverter->setChecked(true);
+        dialog.ButtonCancel->click();
+    });
+    window->ActionRename->trigger();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("a.jpg"));
+    EXPECT_TRUE(session().Preferences->ConvertSpacesWhenTyping);
+}
+
+TEST_F(TFormMainEditingTest, BulkRenamesWriteTheNewNamesIntoTheGrid) {
+    photo("beach.jpg");
+    photo("HOUSE.JPG");
+    photo("tree.jpg");
+    generate();
+    entry("HOUSE.JPG").SetActive(false);
+    window->ActionStoreOrder->trigger();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("01-beach.jpg"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("02x-HOUSE.JPG"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("03-tree.jpg"));
+    window->ActionRenameToLowerCase->trigger();
+    EXPECT_EQ(cell(1, 2), QStringLiteral("02x-house.jpg"));
+    window->ActionRemoveOrder->trigger();
+    EXPECT_EQ(order(), "beach.jpg house.jpg tree.jpg");
+    EXPECT_EQ(cell(1, 2), QStringLiteral("house.jpg"));
+    EXPECT_EQ(gridStates(), "+-+");
+}
+
+TEST_F(TFormMainEditingTest, CorrectTimeShiftsTheActiveImagesAndResetBringsThemBack) {
+    EXPECT_FALSE(window->ActionCorrectTime->isEnabled());
+    camera("a.jpg", "2004:07:01 10:00:00");
+    camera("b.jpg", "2004:07:01 11:00:00");
+    camera("c.jpg", "2004:07:01 12:00:00");
+    generate();
+    EXPECT_TRUE(window->ActionCorrectTime->isEnabled());
+    entry("c.jpg").SetActive(false);
+    setCurrentRow(1);
+    DialogDriver<TFormCorrectTime> shifting([](TFormCorrectTime& dialog) {
+        dialog.OptionAllActive->click();
+        dialog.DateTimePickerTime->setTime(QTime(12, 30, 0));
+        dialog.ButtonOK->click();
+    });
+    window->ActionCorrectTime->trigger();
+    EXPECT_EQ(shifting.Met(), 1);
+    EXPECT_DOUBLE_EQ(storedShotDate("a.jpg"), test::DateValue(2004, 7, 1, 12, 30, 0));
+    EXPECT_DOUBLE_EQ(storedShotDate("b.jpg"), test::DateValue(2004, 7, 1, 13, 30, 0));
+    EXPECT_DOUBLE_EQ(storedShotDate("c.jpg"), test::DateValue(2004, 7, 1, 12, 0, 0));
+    EXPECT_EQ(cell(6, 2), QStringLiteral("2004-07-01 13:30:00"));
+
+    boxes.Answer(QMessageBox::Yes);
+    DialogDriver<TFormCorrectTime> resetting([](TFormCorrectTime& dialog) {
+        EXPECT_FALSE(dialog.LabelOriginalShotDate->text().isEmpty());
+        dialog.OptionAll->click();
+        dialog.ButtonReset->click();
+    });
+    window->ActionCorrectTime->trigger();
+    EXPECT_EQ(resetting.Met(), 1);
+    EXPECT_DOUBLE_EQ(storedShotDate("a.jpg"), test::DateValue(2004, 7, 1, 10, 0, 0));
+    EXPECT_DOUBLE_EQ(storedShotDate("b.jpg"), test::DateValue(2004, 7, 1, 11, 0, 0));
+    EXPECT_EQ(cell(6, 2), QStringLiteral("2004-07-01 11:00:00"));
+
+    DialogDriver<TFormCorrectTime> looking([](TFormCorrectTime& dialog) {
+        EXPECT_TRUE(dialog.LabelOriginalShotDate->text().isEmpty());
+        dialog.ButtonCancel->click();
+    });
+    window->ActionCorrectTime->trigger();
+    EXPECT_EQ(looking.Met(), 1);
+}
+
+}  // namespace
+}  // namespace kavel
