@@ -92,7 +92,10 @@ QWidget* TFormCorrectTime::createBottomPanel() {
     LabelTimestampCaption = new QLabel(UiText("current timestamp"));
     EditCurrentDate = new QLineEdit;
     EditCurrentTime = new QLineEdit;
-    for (QLineEdit* edit : {EditCurrentDate, EditCurrentTime}) edit->setReadOnly(true);
+    for (QLineEdit* edit : {EditCurrentDate, EditCurrentTime}) {
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+    }
     Label7 = new QLabel(UiText("should be..."));
     DateTimePickerDate = new QDateEdit;
     DateTimePickerDate->setCalendarPopup(true);
@@ -159,7 +162,7 @@ void TFormCorrectTime::ShowEntry(TThumb* entry) {
     DateTimePickerDate->setDate(current.date());
     DateTimePickerTime->setTime(current.time());
     ButtonReset->setEnabled(false);
-    ButtonOK->setEnabled(true);
+    ButtonOK->setEnabled(hasShotDate());
     RadioGroupOptions->setEnabled(true);
     if (entry->OriginalShotDate != -1)
         LabelOriginalShotDate->setText(UiText("Original timestamp") + QLatin1Char(' ') +
@@ -196,12 +199,14 @@ void TFormCorrectTime::CloseWithOption() {
 void TFormCorrectTime::radioGroupOptionsClick() {
     if (!Entry) return;
     const bool selected = selectedOption() != CorrectTimeResult::Cancel;
-    ButtonOK->setEnabled(selected);
+    ButtonOK->setEnabled(selected && hasShotDate());
     ButtonReset->setEnabled(selected && Entry->OriginalShotDate != 0);
 }
 
+bool TFormCorrectTime::hasShotDate() const { return Entry && CurrentShotDate > 0; }
+
 void TFormCorrectTime::buttonOKClick() {
-    if (!Entry) return;
+    if (!hasShotDate()) return;
     BiasChange();
     if (Bias != 0) {
         CloseWithOption();

@@ -21,8 +21,9 @@ class TThumb;
 // Asks what the shot date of the shown image should be and to which images
 // the difference applies; or, through Reset, which images go back to their
 // original dates. It changes nothing itself: Result(), ResetMode and Bias say
-// what to do. Without an image shown, only Cancel can end it, so no bias is
-// ever computed against a date that is not there.
+// what to do. No bias is ever computed against a date that is not there:
+// without an image shown only Cancel can end it, and for an image without a
+// shot date OK stays disabled (Reset, which needs no bias, stays offered).
 class TFormCorrectTime : public QDialog {
     Q_OBJECT
 public:
@@ -65,6 +66,7 @@ public:
 private:
     QWidget* createBottomPanel();
     CorrectTimeResult selectedOption() const;
+    bool hasShotDate() const;
     void radioGroupOptionsClick();
     void buttonOKClick();
     void buttonResetClick();

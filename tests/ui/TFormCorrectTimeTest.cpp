@@ -166,6 +166,30 @@ TEST_F(TFormCorrectTimeTest, ResetAsksAndOnlyYesCloses) {
     EXPECT_EQ(dialog.Result(), CorrectTimeResult::AllActive);
 }
 
+TEST_F(TFormCorrectTimeTest, AnImageWithoutAShotDateOffersNoShift) {
+    const std::string plain = test::JpegBuilder().Segment(0xFE, "no exif").Body(test::EncodeJpeg(16, 16)).Build();
+    test::writeFile(photos.file("plain.jpg"), plain);
+    test::CameraExifOptions undated;
+    undated.dateTime = undated.dateOriginal = undated.dateDigitized = "";
+    test::writeFile(photos.file("undated.jpg"), test::CameraJpeg(test::MakeCameraExif(undated), "", 16, 16));
+    for (const char* name : {"plain.jpg", "undated.jpg"}) {
+        SCOPED_TRACE(name);
+        TThumb& entry = list.AddFile(name);
+        ASSERT_LE(entry.ShotDate(), 0);
+        TFormCorrectTime shown;
+        shown.ShowEntry(&entry);
+        shown.show();
+        EXPECT_FALSE(shown.ButtonOK->isEnabled());
+        shown.OptionAll->click();
+        EXPECT_FALSE(shown.ButtonOK->isEnabled());
+        EXPECT_TRUE(shown.ButtonReset->isEnabled());
+        shown.DateTimePickerDate->setDate(QDate(2004, 7, 1));
+        shown.ButtonOK->click();
+        EXPECT_TRUE(shown.isVisible());
+        EXPECT_EQ(shown.Result(), CorrectTimeResult::Cancel);
+    }
+}
+
 TEST_F(TFormCorrectTimeTest, WithoutAnImageOnlyCancelWorks) {
     camera("a.jpg", "2004:07:01 10:00:00");
     open(list.CurrentEntry());
