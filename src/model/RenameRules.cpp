@@ -1,7 +1,6 @@
 #include "model/RenameRules.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "i18n/TextCase.h"
 
@@ -9,14 +8,14 @@ namespace kavel {
 
 namespace {
 
-std::string regexLiteral(const std::string& text) {
-    static const std::string special = R"(\^$.|?*+()[]{})";
-    std::string escaped;
-    for (const char c : text) {
-        if (special.find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of a leading run of digits and a "-", 0 when there is none.
+std::size_t activePrefixLength(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && isDigit(text[digits])) ++digits;
+    if (digits == 0 || digits >= text.size() || text[digits] != '-') return 0;
+    return digits + 1;
 }
 
 }  // namespace
@@ -27,11 +26,12 @@ std::string SpacesConverted(std::string text) {
 }
 
 TextRange IntelligentSelection(const std::string& text, const std::string& expectedExtension) {
-    const std::regex pattern(R"(^(\d+-)(.*)()" + regexLiteral(expectedExtension) + ")$",
-                             std::regex::ECMAScript | std::regex::icase);
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern)) return {0, text.size()};
-    return {static_cast<std::size_t>(match.position(2)), static_cast<std::size_t>(match.length(2))};
+    const std::size_t prefix = activePrefixLength(text);
+    const std::size_t extension = expectedExtension.size();
+    if (prefix == 0 || text.size() < prefix + extension ||
+        !SameTextIgnoringCase(text.substr(text.size() - extension), expectedExtension))
+        return {0, text.size()};
+    return {prefix, text.size() - prefix - extension};
 }
 
 std::string WithExpectedExtension(const std::string& text, const std::string& expectedExtension) {
