@@ -34,8 +34,8 @@ using test::WindowFixture;
 
 namespace fs = std::filesystem;
 
-// Acts on the next modal dialog of that kind once it is shown; counts how
-// many it met.
+// Acts on the next modal dialog of that kind once it is shown, and on no
+// later one; Met() says whether it met one.
 template <typename Dialog>
 class DialogDriver {
 public:
@@ -43,8 +43,8 @@ public:
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || dialog == last_) return;
-            last_ = dialog;
+            if (!dialog || !dialog->isVisible()) return;
+            timer_.stop();
             ++met_;
             act_(*dialog);
         });
@@ -55,7 +55,6 @@ public:
 private:
     std::function<void(Dialog&)> act_;
     QTimer timer_;
-    Dialog* last_ = nullptr;
     int met_ = 0;
 };
 
