@@ -50,6 +50,7 @@
 #include "ui/TFileGrid.h"
 #include "ui/TFormCorrectTime.h"
 #include "ui/TFormPreferences.h"
+#include "ui/TFormPreferencesEditor.h"
 #include "ui/TFormRename.h"
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
@@ -879,6 +880,9 @@ void TFormMain::createEditingActions() {
     ActionRemoveOrder = newAction(this, "Remove ordering and status prefixes");
     ActionCorrectTime = newAction(this, "Correct date/time information");
     ActionCorrectTime->setEnabled(false);
+    // In no menu of the bar, only in the file popup: the window itself keeps
+    // its shortcut live.
+    addAction(ActionModifyComment);
 
     connect(ActionRename, &QAction::triggered, this, &TFormMain::actionRenameExecute);
     connect(ActionRotateLeft, &QAction::triggered, this, [this] { actionRotateExecute(RotateDirection::Left); });
@@ -945,7 +949,22 @@ void TFormMain::actionCorrectTimeExecute() {
     }
 }
 
-void TFormMain::actionModifyCommentExecute() {}
+void TFormMain::actionModifyCommentExecute() {
+    TThumb* entry = session_.List.CurrentEntry();
+    if (!entry || busy_) return;
+    TFormPreferencesEditor editor(this);
+    editor.SetOptionChecked(session_.Preferences->CommentsToOriginal);
+    editor.SetOptionCaption(Translate("Save comment to original file as well"));
+    editor.SetMultiLine(true);
+    editor.SetTitle(CommentEditorTitle(entry->Filename()));
+    editor.SetPlainText(CommentForEditing(entry->Comment()));
+    const bool accepted = editor.Execute();
+    try {
+        FinishCommentEdit(*entry, *session_.Preferences, {accepted, editor.GetPlainText(), editor.OptionChecked()});
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    }
+}
 
 // Closing and dropped files ------------------------------------------------
 

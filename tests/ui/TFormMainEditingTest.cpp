@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include "support/JpegFixture.h"
 #include "ui/TFileGrid.h"
 #include "ui/TFormCorrectTime.h"
+#include "ui/TFormPreferencesEditor.h"
 #include "ui/TFormRename.h"
 #include "ui/TThumbColumn.h"
 #include "ui/TThumbTile.h"
@@ -222,6 +224,62 @@ TEST_F(TFormMainEditingTest, CorrectTimeShiftsTheActiveImagesAndResetBringsThemB
     });
     window->ActionCorrectTime->trigger();
     EXPECT_EQ(looking.Met(), 1);
+}
+
+TEST_F(TFormMainEditingTest, ModifyCommentEditsTheCurrentCommentAndStoresItWhenAsked) {
+    test::writeFile(photos.file("a.jpg"), test::JpegBuilder()
+                                              .Segment(0xFE, std::string("old\ncomment\0tail", 16))
+                                              .Body(test::EncodeJpeg(32, 24))
+                                              .Build());
+    generate();
+    setCurrentRow(1);
+    session().Preferences->CommentsToOriginal = false;
+    DialogDriver<TFormPreferencesEditor> editing([](TFormPreferencesEditor& editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edit comment for a.jpg"));
+        EXPECT_EQ(editor.CheckBoxOption->text(), QStringLiteral("Save comment to original file as well"));
+        EXPECT_FALSE(editor.CheckBoxOption->isChecked());
+        EXPECT_EQ(editor.MemoCode->toPlainText(), QStringLiteral("old\ncomment"));
+        editor.MemoCode->setPlainText(QStringLiteral("first line\nsecond line"));
+        editor.CheckBoxOption->setChecked(true);
+        editor.ButtonOK->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(editing.Met(), 1);
+    EXPECT_EQ(entry("a.jpg").Comment(), "first line\r\nsecond line");
+    TimgData stored;
+    stored.ReadMetadata(photos.file("a.jpg"));
+    EXPECT_EQ(stored.GetCommentText(), "first line\r\nsecond line");
+    EXPECT_TRUE(session().Preferences->CommentsToOriginal);
+
+    // Cancel keeps the comment and still stores the check box.
+    DialogDriver<TFormPreferencesEditor> cancelling([](TFormPreferencesEditor& editor) {
+        editor.MemoCode->setPlainText(QStringLiteral("changed"));
+        editor.CheckBoxOption->setChecked(false);
+        editor.ButtonCancel->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(cancelling.Met(), 1);
+    EXPECT_EQ(entry("a.jpg").Comment(), "first line\r\nsecond line");
+    EXPECT_FALSE(session().Preferences->CommentsToOriginal);
+}
+
+TEST_F(TFormMainEditingTest, ACommentThatCannotBeStoredIsShownAndKeptInTheEntry) {
+    photo("a.jpg");
+    generate();
+    setCurrentRow(1);
+    fs::remove(photos.file("a.jpg"));
+    session().Preferences->CommentsToOriginal = false;
+    DialogDriver<TFormPreferencesEditor> editing([](TFormPreferencesEditor& editor) {
+        editor.MemoCode->setPlainText(QStringLiteral("new"));
+        editor.CheckBoxOption->setChecked(true);
+        editor.ButtonOK->click();
+    });
+    window->ActionModifyComment->trigger();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(entry("a.jpg").Comment(), "new");
+    EXPECT_FALSE(session().Preferences->CommentsToOriginal);
+    EXPECT_FALSE(fs::exists(photos.file("a.jpg")));
 }
 
 }  // namespace
