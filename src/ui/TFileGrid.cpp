@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -150,21 +151,22 @@ void TFileGrid::RefillGrid() {
     }
 }
 
+// The grid follows the list here: a current cell that moves because rows go
+// is not the user choosing a row. Passing it on would make the list notify
+// again and resize the grid from inside its own resizing.
 void TFileGrid::SyncWithList() {
+    const bool wasFollowing = std::exchange(following_, true);
     if (list_.Count() == 0) {
         if (!rowEntries_.empty()) ResetGrid();
-        return;
+    } else {
+        setRowCount(list_.Count());
+        rowEntries_.resize(static_cast<std::size_t>(list_.Count()), nullptr);
+        for (int i = 0; i < list_.Count(); ++i)
+            if (rowEntries_[static_cast<std::size_t>(i)] != &list_.Items(i)) FillRow(list_.Items(i), i + 1);
+        if (const TThumb* current = list_.CurrentEntry())
+            setCurrentCell(list_.IndexOf(*current), std::max(currentColumn(), 0));
     }
-    setRowCount(list_.Count());
-    rowEntries_.resize(static_cast<std::size_t>(list_.Count()), nullptr);
-    for (int i = 0; i < list_.Count(); ++i)
-        if (rowEntries_[static_cast<std::size_t>(i)] != &list_.Items(i)) FillRow(list_.Items(i), i + 1);
-
-    const TThumb* current = list_.CurrentEntry();
-    if (!current) return;
-    following_ = true;
-    setCurrentCell(list_.IndexOf(*current), std::max(currentColumn(), 0));
-    following_ = false;
+    following_ = wasFollowing;
 }
 
 int TFileGrid::FindRow(const std::string& name) const {

@@ -606,5 +606,17 @@ TEST_F(TFormMainTest, ToggleSelectionAndRemovingInactiveEntries) {
     EXPECT_TRUE(fs::exists(photos.file("A.jpg")));
 }
 
+TEST_F(TFormMainTest, RemovingTheCurrentEntryWhenInactiveLeavesTheOthers) {
+    scanThree();
+    setCurrentRow(3);
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    ASSERT_EQ(gridStates(), "++-");
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionRemoveActiveImages->trigger();
+    EXPECT_EQ(order(), "A.jpg B.jpg");
+    EXPECT_EQ(window->FileGrid->RowCount(), 3);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("B.jpg"));
+}
+
 }  // namespace
 }  // namespace kavel
