@@ -40,6 +40,7 @@
 namespace kavel {
 namespace {
 
+using test::answerNextDialog;
 using test::processEvents;
 using test::readFile;
 using test::TempDir;
@@ -207,21 +208,6 @@ TEST_F(TFormMainTest, FixSizeIsOfferedOnlyWithBothLimitsAndItsColourOnlyWhenChec
     QTest::mouseClick(window->CheckBoxMaxHeight, Qt::LeftButton);
     EXPECT_FALSE(window->CheckBoxFixSize->isVisible());
     EXPECT_FALSE(window->LabelColour->isVisible());
-}
-
-// Runs `answer` on the next modal dialog of type Dialog once it is open.
-template <typename Dialog, typename Answer>
-void answerNextDialog(Answer answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
 }
 
 TEST_F(TFormMainTest, ColourLabelOpensTheColourChooserAndStoresBothColours) {
