@@ -13,6 +13,7 @@
 #include "base/LogMessage.h"
 #include "base/ProgramDirectory.h"
 #include "gallery/SaveRun.h"
+#include "i18n/Languages.h"
 #include "i18n/VersionText.h"
 #include "model/Session.h"
 #include "ui/TFormMain.h"
@@ -108,6 +109,7 @@ void allowDrawingOffscreen() {
 
 int main(int argc, char** argv) {
     SetProgramDirectory(RunningProgramDirectory());
+    UseEnvironmentLanguage(CatalogDirectory());
     auto preferences = std::make_unique<TPreferences>("");
     if (!displayAvailable()) return runWithoutWindow(std::move(preferences), argc, argv);
     allowDrawingOffscreen();

@@ -1,17 +1,29 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kavel {
 
-// The program version as three numbers joined by "." (major.minor.release),
-// or "err" when the build carries none.
+// The four numbers of a program version: major.minor.release and the build.
+struct ProgramVersion {
+    int Major = 0;
+    int Minor = 0;
+    int Release = 0;
+    int Build = 0;
+};
+
+// The version the build compiled in; empty when it carries none.
+std::optional<ProgramVersion> BuiltVersion();
+
+// Major, minor and release joined by ".", or "err" without version information.
+std::string VersionText(const std::optional<ProgramVersion>& version);
 std::string VersionText();
-
-// The build number compiled in beside the version.
-int BuildNumber();
-
-// "Kavel v" + the version text + " (build " + the build number + ")".
+// The build number, or "err".
+std::string BuildText(const std::optional<ProgramVersion>& version);
+std::string BuildText();
+// "Kavel v0.1.0 (build 1)".
+std::string LongTitle(const std::optional<ProgramVersion>& version);
 std::string LongTitle();
 
 }  // namespace kavel

@@ -1,0 +1,88 @@
+#include "i18n/MessageCatalog.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/CatalogFiles.h"
+#include "support/TempDir.h"
+
+namespace kavel {
+namespace {
+
+using test::CompileCatalog;
+using test::PoSource;
+using test::readFile;
+using test::TempDir;
+
+const std::vector<std::pair<std::string, std::string>> kEntries = {
+    {"&File", "&Datei"},
+    {"Failed to open %s", "Konnte %s nicht öffnen"},
+    {"[Error  ] ", "[Fehler ] "},
+    {"two\r\nlines", "zwei\r\nZeilen"},
+};
+
+class MessageCatalogOrder : public testing::TestWithParam<const char*> {};
+
+TEST_P(MessageCatalogOrder, ReadsWhatMsgfmtWrote) {
+    TempDir dir;
+    const std::string path = dir.file("default.mo");
+    CompileCatalog(PoSource(kEntries, "The Kavel project <kavel@example.org>"), path, GetParam());
+    const MessageCatalog catalog = MessageCatalog::FromFile(path);
+    EXPECT_EQ(catalog.Size(), kEntries.size());
+    for (const auto& [english, german] : kEntries) {
+        ASSERT_NE(catalog.Find(english), nullptr) << english;
+        EXPECT_EQ(*catalog.Find(english), german);
+        ASSERT_NE(catalog.English(german), nullptr) << german;
+        EXPECT_EQ(*catalog.English(german), english);
+    }
+    EXPECT_EQ(catalog.Find("&Edit"), nullptr);
+    EXPECT_EQ(catalog.Find(""), nullptr);
+    EXPECT_EQ(catalog.English("&File"), nullptr);
+    EXPECT_EQ(catalog.HeaderField("Last-Translator"), "The Kavel project <kavel@example.org>");
+    EXPECT_EQ(catalog.HeaderField("Language"), "de");
+    EXPECT_EQ(catalog.HeaderField("Translator"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, MessageCatalogOrder,
+                         testing::Values("--endianness=little", "--endianness=big"));
+
+TEST(MessageCatalog, PluralEntryAnswersWithItsFirstForm) {
+    TempDir dir;
+    const std::string path = dir.file("default.mo");
+    CompileCatalog(PoSource({}) +
+                       "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d "
+                       "Dateien\"\n",
+                   path);
+    const MessageCatalog catalog = MessageCatalog::FromFile(path);
+    ASSERT_NE(catalog.Find("%d file"), nullptr);
+    EXPECT_EQ(*catalog.Find("%d file"), "%d Datei");
+}
+
+// Every cut of a real catalog and every damaged offset either reads or
+// raises EMessageCatalog; nothing reads past the bytes.
+TEST(MessageCatalog, DamagedBytesRaiseTheCatalogError) {
+    TempDir dir;
+    const std::string path = dir.file("default.mo");
+    CompileCatalog(PoSource(kEntries), path);
+    const std::string bytes = readFile(path);
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        try {
+            MessageCatalog::FromBytes(std::string_view(bytes).substr(0, length));
+        } catch (const EMessageCatalog&) {
+        }
+    }
+    EXPECT_THROW(MessageCatalog::FromBytes(bytes.substr(0, 27)), EMessageCatalog);
+    std::string wrongMagic = bytes;
+    wrongMagic[0] = 'X';
+    EXPECT_THROW(MessageCatalog::FromBytes(wrongMagic), EMessageCatalog);
+    for (const std::size_t field : {8u, 12u, 16u}) {
+        std::string damaged = bytes;
+        for (std::size_t i = 0; i < 4; ++i) damaged[field + i] = '\xFF';
+        EXPECT_THROW(MessageCatalog::FromBytes(damaged), EMessageCatalog) << "field at " << field;
+    }
+    EXPECT_THROW(MessageCatalog::FromFile(dir.file("missing.mo")), EMessageCatalog);
+}
+
+}  // namespace
+}  // namespace kavel
