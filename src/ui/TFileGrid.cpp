@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <QHeaderView>
@@ -29,6 +30,19 @@ constexpr int kFirstDateColumn = 6;
 
 // The headers in front of whose words a sort marker stands.
 constexpr std::array kSortableColumns{1, 2, 6, 8, 7};
+
+struct HeaderText {
+    int Column;
+    std::string_view English;
+    bool Sortable;
+};
+
+constexpr HeaderText kHeaders[] = {
+    {1, TranslatableText("Filename"), true},    {2, TranslatableText("Size (KB)"), true},
+    {3, TranslatableText("Original"), false},   {4, TranslatableText("Thumb"), false},
+    {5, TranslatableText("C"), false},          {6, TranslatableText("Date taken"), true},
+    {7, TranslatableText("Timestamp"), true},   {8, TranslatableText("Creation date"), true},
+};
 
 std::optional<SortKey> sortKeyOf(int column) {
     switch (column) {
@@ -85,15 +99,28 @@ void TFileGrid::ResetGrid() {
     setRowCount(1);
     rowEntries_.clear();
     setHeader(0, QString());
-    setHeader(1, "< " + UiText("Filename"));
-    setHeader(2, "  " + UiText("Size (KB)"));
-    setHeader(3, UiText("Original"));
-    setHeader(4, UiText("Thumb"));
-    setHeader(5, UiText("C"));
-    setHeader(6, "  " + UiText("Date taken"));
-    setHeader(7, "  " + UiText("Timestamp"));
-    setHeader(8, "  " + UiText("Creation date"));
+    for (const HeaderText& header : kHeaders)
+        setHeader(header.Column, (header.Sortable ? QStringLiteral("  ") : QString()) + UiText(header.English));
+    setSortMarker(kNameColumn, SortDirection::Ascending);
     computeColumnWidths();
+}
+
+// The sort markers stay where they are; the comment marks of the rows
+// change with the header's.
+void TFileGrid::translateHeaders() {
+    for (const HeaderText& header : kHeaders) {
+        const QString marker = header.Sortable ? CellText(header.Column, 0).left(2) : QString();
+        setHeader(header.Column, marker + UiText(header.English));
+    }
+    for (int row = 1; row <= static_cast<int>(rowEntries_.size()); ++row)
+        if (const TThumb* entry = rowEntries_[static_cast<std::size_t>(row - 1)])
+            setCell(kCommentColumn, row, entry->Comment().empty() ? QStringLiteral(" ") : UiText("C"));
+    computeColumnWidths();
+}
+
+void TFileGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) translateHeaders();
 }
 
 void TFileGrid::setHeader(int column, const QString& text) {

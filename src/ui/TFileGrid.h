@@ -67,8 +67,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void translateHeaders();
     void setCell(int column, int row, const QString& text);
     void setHeader(int column, const QString& text);
     void toggleCurrentRow();

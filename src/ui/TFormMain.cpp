@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,10 +35,13 @@
 #include <QVBoxLayout>
 
 #include "app/BatchRun.h"
+#include "base/ProgramDirectory.h"
 #include "base/ProgressText.h"
 #include "gallery/IndexPage.h"
 #include "gallery/SaveOptions.h"
 #include "gallery/SaveRun.h"
+#include "i18n/FormatText.h"
+#include "i18n/Languages.h"
 #include "i18n/VersionText.h"
 #include "imaging/SizeRules.h"
 #include "imaging/ViewAction.h"
@@ -46,8 +50,10 @@
 #include "model/DirectoryScan.h"
 #include "model/RenameActions.h"
 #include "prefs/StrToInt.h"
+#include "ui/LanguageDisplayName.h"
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
+#include "ui/TFormAbout.h"
 #include "ui/TFormCorrectTime.h"
 #include "ui/TFormPreferences.h"
 #include "ui/TFormPreferencesEditor.h"
@@ -55,6 +61,7 @@
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
 #include "ui/TThumbTile.h"
+#include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -223,6 +230,8 @@ TFormMain::TFormMain(std::unique_ptr<TPreferences> preferences, QWidget* parent)
     resize(792, 642);
     Splitter->setSizes({792 - 190, 190});
     loadControlsFromSettings();
+    BuildLanguagesMenu();
+    TranslateWindow(this);
 }
 
 TFormMain::~TFormMain() {
@@ -237,15 +246,17 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::createActions() {
-    ActionGenerate = newAction(this, "&Generate", {}, "Read the directory and generate thumbnail preview");
-    ActionSave = newAction(this, "&Save...", {}, "Save the thumbnails into the images' directory");
+    ActionGenerate =
+        newAction(this, "&Generate", {}, TranslatableText("Read the directory and generate thumbnail preview"));
+    ActionSave =
+        newAction(this, "&Save...", {}, TranslatableText("Save the thumbnails into the images' directory"));
     ActionOutputOnly = newAction(this, "HTML &Output only");
     ActionSaveOptions = new QAction(this);
     ActionSelectAll = newAction(this, "Select All", QKeySequence(Qt::CTRL | Qt::Key_A));
     ActionToggleSelect = newAction(this, "Toggle Selection", QKeySequence(Qt::CTRL | Qt::Key_T));
     ActionView = newAction(this, "View Image in IMP");
-    ActionMoveUp = newAction(this, "Move file up", {}, "Move image up");
-    ActionMoveDown = newAction(this, "Move file down (Ctrl+PgDown)", {}, "Move image down");
+    ActionMoveUp = newAction(this, "Move file up", {}, TranslatableText("Move image up"));
+    ActionMoveDown = newAction(this, "Move file down (Ctrl+PgDown)", {}, TranslatableText("Move image down"));
     ActionReload = newAction(this, "Reload current file", QKeySequence(Qt::Key_F5));
     ActionReloadAll = newAction(this, "Update all files", QKeySequence(Qt::CTRL | Qt::Key_F5));
     ActionRemoveActiveImages = newAction(this, "Remove currently inactive images from the list");
@@ -254,6 +265,12 @@ void TFormMain::createActions() {
     ActionPreferences = newAction(this, "Preferences", QKeySequence(Qt::CTRL | Qt::Key_F12));
     ActionExit = newAction(this, "Exit");
     createEditingActions();
+    ActionHelp = newAction(this, "Launch HTML help", QKeySequence(Qt::Key_F1));
+    // Help is asked for from any window of the program.
+    ActionHelp->setShortcutContext(Qt::ApplicationShortcut);
+    ActionAbout = newAction(this, "About Kavel...");
+    connect(ActionHelp, &QAction::triggered, this, &TFormMain::actionHelpExecute);
+    connect(ActionAbout, &QAction::triggered, this, &TFormMain::actionAboutExecute);
 
     connect(ActionGenerate, &QAction::triggered, this, &TFormMain::actionGenerateExecute);
     connect(ActionSave, &QAction::triggered, this, &TFormMain::actionSaveExecute);
@@ -315,6 +332,13 @@ void TFormMain::createMenus() {
     edit->addAction(ActionCorrectTime);
     edit->addSeparator();
     edit->addAction(ActionRemoveActiveImages);
+
+    MenuLanguages = menuBar()->addMenu(UiText("&Languages"));
+    MenuLanguages->setEnabled(false);
+    MenuHelp = menuBar()->addMenu(UiText("&?"));
+    MenuHelp->addAction(ActionHelp);
+    MenuHelp->addSeparator();
+    MenuHelp->addAction(ActionAbout);
 
     PopupMenuFiles = new QMenu(this);
     PopupMenuFiles->addAction(ActionRotateLeft);
@@ -710,12 +734,55 @@ StartUpResult TFormMain::StartUp(const std::vector<std::string>& arguments) {
     LabelBatchMode->setVisible(result.ShowBatchHint);
     loadControlsFromSettings();
     if (result.Minimise) Minimise();
+    translateComposedTexts();
+    return result;
+}
+
+// Texts put together at run time, which the window translation cannot take
+// apart again.
+void TFormMain::translateComposedTexts() {
     const QString outputOnlyHint = UiText(
         "This only creates HTML code and files without touching the images.\r\nThis is practical when you only "
         "changed the HTML templates.");
     ActionOutputOnly->setToolTip(QString(outputOnlyHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    MenuOnlyOriginals->setText(ToQString(SaveOptionCaption(SaveOption::OnlyOriginals)));
+    MenuOnlyThumbs->setText(ToQString(SaveOptionCaption(SaveOption::OnlyThumbs)));
+    MenuSlideshow->setText(ToQString(SaveOptionCaption(SaveOption::Slideshow)));
     refreshSaveOptions();
-    return result;
+}
+
+// Languages, help and about -------------------------------------------------
+
+void TFormMain::BuildLanguagesMenu() {
+    const std::vector<std::string> codes = kavel::MenuLanguages(CatalogDirectory());
+    if (codes.size() <= 1) return;
+    MenuLanguages->setEnabled(true);
+    MenuLanguages->clear();
+    for (const std::string& code : codes) {
+        QAction* item = MenuLanguages->addAction(ToQString(LanguageMenuCaption(code, LanguageDisplayName(code))));
+        connect(item, &QAction::triggered, this, [this, item] { ChooseLanguage(item); });
+    }
+}
+
+void TFormMain::ChooseLanguage(QAction* item) {
+    RememberWindowTexts(this);
+    if (kavel::ChooseLanguage(ToStdString(item->text()), *session_.Preferences, CatalogDirectory()))
+        TranslateWindow(this);
+    setWindowTitle(ToQString(LongTitle()));
+}
+
+void TFormMain::actionHelpExecute() {
+    const std::string page = HelpPagePath(ProgramDirectory());
+    const bool opened =
+        QFileInfo(ToQString(page)).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(page)));
+    if (!opened)
+        Ask(FormatText(Translate("Failed to open %s"), {page}), Translate("Failure"), DialogButtons::OK,
+            DialogIcon::None, DialogAnswer::OK);
+}
+
+void TFormMain::actionAboutExecute() {
+    TFormAbout about(this);
+    about.exec();
 }
 
 bool TFormMain::event(QEvent* event) {
@@ -1022,6 +1089,7 @@ void TFormMain::generateAfterDrop() {
 
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) translateComposedTexts();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && EditDir->text().isEmpty())
         EditDir->setText(QDir::currentPath());
 }

@@ -61,6 +61,11 @@ public:
     void Minimise() override;
     void OpenPreferences() override;
 
+    // The languages menu: one item per catalog and English, or disabled
+    // when there is nothing to choose.
+    void BuildLanguagesMenu();
+    void ChooseLanguage(QAction* item);
+
     // Actions shown in menus, buttons and shortcuts.
     QAction* ActionGenerate;
     QAction* ActionSave;
@@ -86,6 +91,10 @@ public:
     QAction* ActionRenameToLowerCase;
     QAction* ActionRemoveOrder;
     QAction* ActionCorrectTime;
+    QAction* ActionHelp;
+    QAction* ActionAbout;
+    QMenu* MenuLanguages;
+    QMenu* MenuHelp;
 
     QLineEdit* EditDir;
     QToolButton* ButtonBrowse;
@@ -169,6 +178,9 @@ private:
     void actionReloadExecute();
     void actionReloadAllExecute();
     void actionHideinactiveExecute(bool hide);
+    void actionHelpExecute();
+    void actionAboutExecute();
+    void translateComposedTexts();
     void browseForDirectory();
     void pageChanged(int index);
     void rebuildHtml();

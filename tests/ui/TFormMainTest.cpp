@@ -87,7 +87,11 @@ protected:
 
 TEST_F(TFormMainTest, NewWindowShowsItsCaptionMenusAndDefaults) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Kavel " + VersionText());
-    EXPECT_EQ(captionsOf(window->menuBar()->actions()), (std::vector<std::string>{"&File", "&Edit"}));
+    EXPECT_EQ(captionsOf(window->menuBar()->actions()),
+              (std::vector<std::string>{"&File", "&Edit", "&Languages", "&?"}));
+    // No catalog beside the test programs: nothing to choose.
+    EXPECT_FALSE(window->MenuLanguages->isEnabled());
+    EXPECT_TRUE(window->MenuLanguages->actions().isEmpty());
     const QList<QAction*> menus = window->menuBar()->actions();
     EXPECT_EQ(captionsOf(menus[0]->menu()->actions()),
               (std::vector<std::string>{"&Generate", "&Save...", "HTML &Output only", "-", "Rename File",
