@@ -62,7 +62,8 @@ TFormAbout::TFormAbout(QWidget* owner)
                "project.") +
         QStringLiteral("\n\n") +
         UiText("Kavel is built with the Qt toolkit and the libjpeg-turbo library; its translations are message "
-               "catalogs in the GNU gettext format."));
+               "catalogs in the GNU gettext format.") +
+        QStringLiteral("\n\n") + UiText("This software is based in part on the work of the Independent JPEG Group."));
     credits->addWidget(LabelCredits);
     credits->addStretch(1);
 

@@ -1134,11 +1134,13 @@ DialogAnswer TFormMain::Ask(const std::string& text, const std::string& caption,
                             DialogIcon icon, DialogAnswer defaultAnswer) {
     QMessageBox box(messageIcon(icon), ToQString(caption), lineBreaks(text), standardButtons(buttons), this);
     box.setDefaultButton(standardButton(defaultAnswer));
+    TranslateWindow(&box);
     return answerOf(box.exec(), buttons);
 }
 
 void TFormMain::ShowError(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kavel"), lineBreaks(message), QMessageBox::Ok, this);
+    TranslateWindow(&box);
     box.exec();
 }
 

@@ -1,16 +1,20 @@
 #include "ui/TranslateWindow.h"
 
 #include <functional>
+#include <string_view>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
@@ -118,6 +122,30 @@ std::vector<TextSlot> widgetSlots(QWidget* widget) {
     return texts;
 }
 
+// The captions of the standard buttons of message boxes and button rows,
+// which Qt would show in English.
+struct StandardButtonText {
+    QDialogButtonBox::StandardButton Button;
+    std::string_view English;
+};
+
+constexpr StandardButtonText kStandardButtons[] = {
+    {QDialogButtonBox::Ok, TranslatableText("OK")},         {QDialogButtonBox::Cancel, TranslatableText("Cancel")},
+    {QDialogButtonBox::Yes, TranslatableText("&Yes")},      {QDialogButtonBox::No, TranslatableText("&No")},
+    {QDialogButtonBox::Close, TranslatableText("Close")},   {QDialogButtonBox::Apply, TranslatableText("Apply")},
+};
+
+void translateStandardButtons(QObject* control) {
+    for (const StandardButtonText& standard : kStandardButtons) {
+        QAbstractButton* button = nullptr;
+        if (auto* row = qobject_cast<QDialogButtonBox*>(control))
+            button = row->button(standard.Button);
+        else if (auto* box = qobject_cast<QMessageBox*>(control))
+            button = box->button(static_cast<QMessageBox::StandardButton>(standard.Button));
+        if (button) button->setText(UiText(standard.English));
+    }
+}
+
 void walk(QWidget* window, Pass pass) {
     QList<QObject*> controls = window->findChildren<QObject*>();
     controls.prepend(window);
@@ -130,6 +158,7 @@ void walk(QWidget* window, Pass pass) {
         for (const TextSlot& slot : texts)
             if (!slot.Get().isEmpty() || control->property(("kavelText/" + slot.Key).toUtf8().constData()).isValid())
                 handle(control, slot, pass);
+        if (pass == Pass::Translate) translateStandardButtons(control);
     }
 }
 
@@ -137,10 +166,12 @@ void walk(QWidget* window, Pass pass) {
 
 void RememberWindowTexts(QWidget* window) { walk(window, Pass::Remember); }
 
+// Qt's own widgets reset their standard texts to English on the change
+// event, so the texts are translated after it.
 void TranslateWindow(QWidget* window) {
-    walk(window, Pass::Translate);
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(window, &change);
+    walk(window, Pass::Translate);
 }
 
 }  // namespace kavel

@@ -10,7 +10,7 @@ namespace kavel {
 // language starts from English, whatever language the text was shown in.
 // Texts that are no catalog entry (file names, numbers) stay as they are.
 // Controls whose texts are put together at run time recompute them on the
-// QEvent::LanguageChange the window receives afterwards.
+// QEvent::LanguageChange the window receives first.
 void TranslateWindow(QWidget* window);
 
 // Remembers the English sources of the texts the window shows now; called

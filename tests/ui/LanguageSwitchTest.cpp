@@ -26,6 +26,7 @@
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
 #include "ui/TFormAbout.h"
+#include "ui/TranslateWindow.h"
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -180,6 +181,17 @@ TEST_F(LanguageSwitchTest, WindowMadeInGermanSwitchesToEnglish) {
     german.ChooseLanguage(german.MenuLanguages->actions().back());
     EXPECT_EQ(CurrentLanguage(), "en");
     EXPECT_EQ(sortedTexts(german), english);
+}
+
+TEST_F(LanguageSwitchTest, MessageBoxButtonsFollowTheLanguage) {
+    choose(QStringLiteral("[de]  German"));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kavel"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+    TranslateWindow(&box);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
 }
 
 TEST_F(LanguageSwitchTest, MissingHelpPageIsReportedWithItsLanguageName) {
