@@ -30,8 +30,9 @@ TEST_P(HelpPages, DocumentEveryCommandLineOption) {
     const std::string html = page();
     for (const CommandLineOption& option : CommandLineOptionTable()) {
         EXPECT_NE(html.find(std::string("--") + option.Name), std::string::npos) << option.Name;
-        if (option.Letter)
+        if (option.Letter) {
             EXPECT_NE(html.find(std::string("-") + option.Letter + "<"), std::string::npos) << option.Letter;
+        }
     }
 }
 
