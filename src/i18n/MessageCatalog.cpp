@@ -90,6 +90,8 @@ MessageCatalog MessageCatalog::FromBytes(std::string_view bytes) {
             catalog.header_ = std::string(translation);
             continue;
         }
+        // An empty translation means none, as gettext reads it.
+        if (translation.empty()) continue;
         const std::string key(firstForm(english));
         catalog.translations_.emplace(key, translation);
         catalog.originals_.emplace(translation, key);

@@ -47,6 +47,34 @@ TEST_P(MessageCatalogOrder, ReadsWhatMsgfmtWrote) {
 INSTANTIATE_TEST_SUITE_P(ByteOrders, MessageCatalogOrder,
                          testing::Values("--endianness=little", "--endianness=big"));
 
+// msgfmt leaves untranslated entries out; a catalog made by another tool
+// may keep them with an empty text, which must not blank the English one.
+TEST(MessageCatalog, EmptyTranslationCountsAsNone) {
+    std::string bytes(28, '\0');
+    const auto put = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put(0, 0x950412DE);
+    put(8, 2);    // entries
+    put(12, 28);  // the originals' descriptors
+    put(16, 44);  // the translations' descriptors
+    bytes.resize(60, '\0');
+    const std::string strings = std::string("&Edit\0&File\0\0&Datei\0", 20);
+    const std::size_t base = bytes.size();
+    bytes += strings;
+    // Length and position of each text: "&Edit" and "&File", then "" and "&Datei".
+    const std::pair<std::uint32_t, std::size_t> descriptors[] = {{5, base}, {5, base + 6}, {0, base + 12}, {6, base + 13}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        put(28 + 8 * i, descriptors[i].first);
+        put(32 + 8 * i, static_cast<std::uint32_t>(descriptors[i].second));
+    }
+    const MessageCatalog catalog = MessageCatalog::FromBytes(bytes);
+    EXPECT_EQ(catalog.Find("&Edit"), nullptr);
+    ASSERT_NE(catalog.Find("&File"), nullptr);
+    EXPECT_EQ(*catalog.Find("&File"), "&Datei");
+    EXPECT_EQ(catalog.English(""), nullptr);
+}
+
 TEST(MessageCatalog, PluralEntryAnswersWithItsFirstForm) {
     TempDir dir;
     const std::string path = dir.file("default.mo");
