@@ -38,6 +38,7 @@
 #include "ui/TFormInfotext.h"
 #include "ui/TFormPreferencesEditor.h"
 #include "ui/TRadioGroup.h"
+#include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -142,11 +143,13 @@ std::optional<std::string> readIfPossible(const std::string& path) {
 bool confirmed(QWidget* parent, const std::string& text) {
     QMessageBox box(QMessageBox::Question, UiText("Confirmation"), ToQString(text), QMessageBox::Yes | QMessageBox::No,
                     parent);
+    TranslateWindow(&box);
     return box.exec() == QMessageBox::Yes;
 }
 
 void showError(QWidget* parent, const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kavel"), ToQString(message), QMessageBox::Ok, parent);
+    TranslateWindow(&box);
     box.exec();
 }
 
@@ -249,8 +252,9 @@ QWidget* TFormPreferences::createGeneralPage() {
     auto* layout = new QVBoxLayout(page);
 
     auto* suffixRow = new QHBoxLayout;
-    RadioGroupSuffix = new TRadioGroup(UiText(" Suffix or Prefix for Thumbs (pre-/appended to the original file name) "),
-                                       {"Prefix", "Suffix"}, Qt::Horizontal);
+    RadioGroupSuffix =
+        new TRadioGroup(UiText(" Suffix or Prefix for Thumbs (pre-/appended to the original file name) "),
+                        {TranslatableText("Prefix"), TranslatableText("Suffix")}, Qt::Horizontal);
     LabelSuffix = new QLabel;
     EditSuffix = new QLineEdit;
     EditSuffix->setMaximumWidth(90);
@@ -533,7 +537,8 @@ QWidget* TFormPreferences::createImpPage() {
 QWidget* TFormPreferences::createQualityPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    const std::vector<std::string_view> methods = {"Poor", "Resample", "External programme"};
+    const std::vector<std::string_view> methods = {TranslatableText("Poor"), TranslatableText("Resample"),
+                                                    TranslatableText("External programme")};
 
     const auto methodGroup = [this, &methods](std::string_view title, TRadioGroup*& method, QComboBox*& algorithm,
                                               QVBoxLayout*& groupLayout) {
