@@ -28,6 +28,7 @@
 
 #include "base/ProgramDirectory.h"
 #include "base/TextFile.h"
+#include "i18n/Languages.h"
 #include "i18n/FormatText.h"
 #include "i18n/NameCollation.h"
 #include "imaging/FilterTable.h"
@@ -126,11 +127,7 @@ std::string exampleTemplate() { return ProgramDirectory() + kExampleTemplate; }
 // translation is active.
 const std::string kReadmeFolder = "help/";
 
-std::string readmeName(const std::string& languageCode) {
-    const std::string code = languageCode.substr(0, languageCode.find(' '));
-    const bool english = code.empty() || code == "en" || code == "C";
-    return ProgramDirectory() + kReadmeFolder + "readme" + (english ? "" : "-" + code) + ".txt";
-}
+std::string readmeName() { return ProgramDirectory() + kReadmeFolder + "readme" + LanguageFileSuffix() + ".txt"; }
 
 std::optional<std::string> readIfPossible(const std::string& path) {
     try {
@@ -800,7 +797,7 @@ bool TFormPreferences::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormPreferences::namesInSlidefilesClicked(bool checked) {
     if (!checked) return;
-    std::string path = readmeName(preferences_.Language);
+    std::string path = readmeName();
     std::optional<std::string> text = readIfPossible(path);
     if (!text) {
         path = ProgramDirectory() + kReadmeFolder + "readme.txt";

@@ -27,11 +27,13 @@
 #include <gtest/gtest.h>
 
 #include "base/ProgramDirectory.h"
+#include "i18n/Languages.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/JPEGImage.h"
 #include "prefs/CommaText.h"
 #include "prefs/IniFile.h"
 #include "prefs/Preferences.h"
+#include "support/CatalogFiles.h"
 #include "support/JpegFixture.h"
 #include "support/TempDir.h"
 #include "ui/TClickLabel.h"
@@ -879,9 +881,11 @@ TEST_F(TFormPreferencesTest, TheReadmeGoesWithTheLanguageAndFallsBackToTheEnglis
         std::string language;
         std::string file;
     };
+    // The language in use decides, not the stored choice: "fr" has no catalog.
+    preferences->Language = "de";
     for (const Row& row : {Row{"de", "help/readme-de.txt"}, Row{"fr", "help/readme.txt"},
-                           Row{"en", "help/readme.txt"}, Row{"C", "help/readme.txt"}, Row{"", "help/readme.txt"}}) {
-        preferences->Language = row.language;
+                           Row{"en", "help/readme.txt"}, Row{"C", "help/readme.txt"}}) {
+        UseLanguage(row.language, test::BuiltCatalogDirectory());
         open();
         std::string caption;
         answerNextDialog<TFormInfotext>([&caption](TFormInfotext& info) {
@@ -891,6 +895,7 @@ TEST_F(TFormPreferencesTest, TheReadmeGoesWithTheLanguageAndFallsBackToTheEnglis
         dialog->CheckBoxNamesInSlidefiles->click();
         EXPECT_EQ(caption, program.file(row.file)) << row.language;
     }
+    UseLanguage("C", test::BuiltCatalogDirectory());
 }
 
 TEST_F(TFormPreferencesTest, WithoutAnyReadmeTheErrorIsShownAndTheBoxStaysTicked) {
@@ -915,10 +920,15 @@ TEST_F(TFormPreferencesTest, LoadingATickedBoxShowsNoReadme) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(ShippedReadme, ExplainsBothFormsOfSlideNames) {
-    const std::string text = test::readFile(std::string(KAVEL_SOURCE_DIR) + "/data/help/readme.txt");
+TEST(ShippedReadme, ExplainsBothFormsOfSlideNamesInEachLanguage) {
+    const std::string english = test::readFile(std::string(KAVEL_SOURCE_DIR) + "/data/help/readme.txt");
     for (const char* part : {"slide001.html", "slide001-house.html", "Prefix for slide files", "lower case", "Abort"})
-        EXPECT_NE(text.find(part), std::string::npos) << part;
+        EXPECT_NE(english.find(part), std::string::npos) << part;
+    // The German one names the dialog's controls as the German catalog does.
+    const std::string german = test::readFile(std::string(KAVEL_SOURCE_DIR) + "/data/help/readme-de.txt");
+    for (const char* part : {"slide001.html", "slide001-house.html", "Präfix der Diashow-Dateien",
+                             "Alle Dateien in Kleinbuchstaben speichern", "Abbrechen"})
+        EXPECT_NE(german.find(part), std::string::npos) << part;
 }
 
 }  // namespace
