@@ -449,6 +449,15 @@ int TJPEGImage::Width() const { return picture_ ? picture_->width() : header_.wi
 
 int TJPEGImage::Height() const { return picture_ ? picture_->height() : header_.height; }
 
+std::size_t TJPEGImage::DecodeBytes() const {
+    const std::size_t pixels = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+    const std::size_t components = header_.grayscale ? 1 : header_.cmyk ? 4 : 3;
+    // Two bytes a coefficient, one coefficient a sample where no component
+    // is subsampled: the largest such buffer can get.
+    const std::size_t coefficients = header_.progressive ? pixels * components * 2 : 0;
+    return pixels * 3 + coefficients;
+}
+
 void TJPEGImage::SetFastDecode(bool fast) {
     if (fast == fastDecode_) return;
     fastDecode_ = fast;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     bool IsGrayscale() const { return header_.grayscale; }
     bool IsCmyk() const { return header_.cmyk; }
     bool IsProgressive() const { return header_.progressive; }
+
+    // The most memory a decode of the held bytes takes: the picture and, for
+    // a progressive file, the library's buffer of all its coefficients.
+    std::size_t DecodeBytes() const;
 
     // Off by default. Changing it drops a picture decoded from the held bytes.
     bool FastDecode() const { return fastDecode_; }

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "base/LogMessage.h"
+#include "base/MemoryBudget.h"
+#include "base/OrderedTasks.h"
+#include "base/WorkerPool.h"
 #include "base/LoggedQuestion.h"
 #include "base/ProgressText.h"
 #include "model/Session.h"
+#include "model/ThumbLoad.h"
 #include "i18n/FormatText.h"
 #include "i18n/NameCollation.h"
 #include "i18n/TextCase.h"
@@ -187,9 +192,34 @@ void reportLoadFailure(Session& session, const std::string& name, const std::str
     session.Flags.RunAborted = true;
 }
 
+// The files still to come are read and decoded ahead on the other threads;
+// entries are added, logged and reported here, in name order, as they come.
+// A file the list will take over from the previous scan is not read ahead.
+class LoadsAhead {
+public:
+    LoadsAhead(TThumbScrollBox& list, const std::vector<std::string>& names)
+        : pool_(WorkerPool::ThreadCount() - 1),
+          budget_(MemoryBudget::ForThisMachine()),
+          loads_(&pool_, names.size(), 2 * static_cast<std::size_t>(pool_.Workers()),
+                 [this, &list, &names](std::size_t i) -> OrderedTasks<TThumbLoad>::Job {
+                     if (list.WouldTakeOver(names[i])) return {};
+                     return [request = list.LoadRequest(names[i]), budget = &budget_, i] {
+                         return TThumbLoad::Read(request, *budget, i);
+                     };
+                 }) {}
+
+    std::optional<TThumbLoad> Take(int position) { return loads_.Take(static_cast<std::size_t>(position)); }
+
+private:
+    WorkerPool pool_;
+    MemoryBudget budget_;
+    OrderedTasks<TThumbLoad> loads_;
+};
+
 void loadEntries(Session& session, const std::vector<std::string>& names, const std::string& title) {
     UserInterface& ui = session.Ui;
     const int count = static_cast<int>(names.size());
+    LoadsAhead ahead(session.List, names);
     int position = 0;
     for (; position < count; ++position) {
         const std::string& name = names[static_cast<std::size_t>(position)];
@@ -202,7 +232,8 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
 
         LogMessage(Translate("Processing") + " " + name, 4);
         try {
-            session.List.AddFile(name);
+            std::optional<TThumbLoad> prepared = ahead.Take(position);
+            session.List.AddFile(name, prepared ? &*prepared : nullptr);
         } catch (const std::exception& error) {
             reportLoadFailure(session, name, ErrorReason(error));
         }

@@ -12,7 +12,6 @@
 #include "base/RegularFile.h"
 #include "i18n/NameCollation.h"
 #include "imaging/JPEGImage.h"
-#include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
 #include "metadata/DateTimeFields.h"
 #include "metadata/MetadataWrites.h"
@@ -83,12 +82,18 @@ TThumb::TThumb(PreferencesSource preferences)
 
 TThumb::~TThumb() = default;
 
-void TThumb::SetFilename(const std::string& name) {
+void TThumb::SetFilename(const std::string& name) { SetFilename(name, nullptr); }
+
+void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
     filename_ = name;
     readFileData();
     if (CompareAsCached(CompareThumb)) throw EThumbInCacheException();
 
     comment_.clear();
+    if (prepared && !sourceImage_ && prepared->ReadsTheSameFile(dirName_ + filename_)) {
+        takeOver(*prepared);
+        return;
+    }
     try {
         imgData_->ReadMetadata(dirName_ + filename_);
         if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
@@ -140,26 +145,37 @@ void TThumb::loadPreview() {
         source.SetFastDecode(true);
         source.LoadJpegFile(dirName_ + filename_);
     }
-    const Picture& pixels = sourceImage_->Pixels();
-    fitThumbSize(pixels);
-    SourceWidth = DimensionX = pixels.width();
-    SourceHeight = DimensionY = pixels.height();
+    const TThumbLoad::Request request = TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
+    applyPreview(TThumbLoad::MakePreview(sourceImage_->Pixels(), request));
+}
 
-    const TPreferences& preferences = preferences_();
-    const ScaleChoice choice = SelectScaleMethod(preferences.ThumbsQuality, preferences.ThumbsAlgorithm);
-    Picture preview(fittedWidth_, fittedHeight_);
-    switch (choice.method) {
-        case ScaleMethod::Poor:
-        case ScaleMethod::External:
-            preview.drawScaled(pixels, Rect{0, 0, fittedWidth_, fittedHeight_});
-            break;
-        case ScaleMethod::Resample: {
-            const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
-            ResampleBitmap(pixels, preview, filter.function, filter.support);
-            break;
-        }
+// The end of loading with the file read and decoded on another thread: the
+// same steps in the same order, only the work is done already.
+void TThumb::takeOver(TThumbLoad& load) {
+    imgData_ = std::move(load.Metadata);
+    if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
+    if (load.Error) std::rethrow_exception(load.Error);
+    applyPreview(std::move(*load.Made));
+    if (IsInactiveName(filename_)) SetActive(false);
+    notifyChange();
+}
+
+void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
+    fittedWidth_ = preview.FittedWidth;
+    fittedHeight_ = preview.FittedHeight;
+    SourceWidth = DimensionX = preview.SourceWidth;
+    SourceHeight = DimensionY = preview.SourceHeight;
+    thumb_->TakePicture(std::move(preview.Pixels));
+}
+
+bool TThumb::ReadsAsCached(const std::string& name) {
+    filename_ = name;
+    try {
+        readFileData();
+    } catch (const std::exception&) {
+        return false;
     }
-    thumb_->TakePicture(std::move(preview));
+    return CompareAsCached(CompareThumb);
 }
 
 void TThumb::fitThumbSize(const Picture& pixels) {

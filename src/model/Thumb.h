@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "model/ThumbLoad.h"
+
 namespace kavel {
 
 class Picture;
@@ -45,6 +47,14 @@ public:
     // file with the same limits, and any error of opening or decoding the file
     // otherwise; the full-size image is released on every path.
     void SetFilename(const std::string& name);
+    // The same, taking over what a load made ahead of time read and decoded
+    // when the file is still in the state that load read it in; otherwise
+    // the file is read and decoded now. prepared may be nullptr.
+    void SetFilename(const std::string& name, TThumbLoad* prepared);
+    // Reads the file data of name as loading does and tells whether the
+    // entry would then compare as cached with CompareThumb; false when the
+    // file cannot be read. Nothing else of the entry is loaded.
+    bool ReadsAsCached(const std::string& name);
     // Loads the entry again from its own file, e.g. after the file changed.
     // A SourceImage held at the time is used as it is instead of the file's
     // pixels.
@@ -166,6 +176,8 @@ private:
     void readFileData();
     void rewriteShotDate(double shotDate);
     void loadPreview();
+    void takeOver(TThumbLoad& load);
+    void applyPreview(TThumbLoad::Preview&& preview);
     void fitThumbSize(const Picture& pixels);
     PixelSize reportedSize() const;
 

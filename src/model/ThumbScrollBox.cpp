@@ -37,17 +37,32 @@ void TThumbScrollBox::Clear() {
     notifyListChange();
 }
 
-TThumb& TThumbScrollBox::AddFile(const std::string& name) {
+std::unique_ptr<TThumb> TThumbScrollBox::newEntry(const std::string& name) {
     auto created = std::make_unique<TThumb>(preferences_);
     created->CompareThumb = Find(name, true);
     created->MaxWidth = maxWidth_;
     created->MaxHeight = maxHeight_;
     created->SetDirName(Directory);
     created->SetSaveToDirName(preferences_().DirectoryName);
+    return created;
+}
 
+bool TThumbScrollBox::WouldTakeOver(const std::string& name) {
+    const std::unique_ptr<TThumb> probe = newEntry(name);
+    return probe->CompareThumb && probe->ReadsAsCached(name);
+}
+
+TThumbLoad::Request TThumbScrollBox::LoadRequest(const std::string& name) const {
+    std::string directory = Directory;
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    return TThumbLoad::RequestFor(directory + name, maxWidth_, maxHeight_, preferences_());
+}
+
+TThumb& TThumbScrollBox::AddFile(const std::string& name, TThumbLoad* prepared) {
+    std::unique_ptr<TThumb> created = newEntry(name);
     std::unique_ptr<TThumb> entry;
     try {
-        created->SetFilename(name);
+        created->SetFilename(name, prepared);
         entry = std::move(created);
     } catch (const EThumbInCacheException&) {
         const auto kept = std::find_if(previous_.begin(), previous_.end(),

@@ -32,7 +32,15 @@ public:
     // Creates and loads the entry of Directory + name, or takes over the
     // previous scan's entry when its file did not change. An error of loading
     // leaves the list unchanged and reaches the caller.
-    TThumb& AddFile(const std::string& name);
+    // prepared is what a load made ahead of time for that file, or nullptr
+    // (see TThumb::SetFilename).
+    TThumb& AddFile(const std::string& name, TThumbLoad* prepared = nullptr);
+    // Whether AddFile(name) would take over the previous scan's entry, as the
+    // file stands now. Reads the file's data only.
+    bool WouldTakeOver(const std::string& name);
+    // What loading the file of that name would read and decode, with the
+    // list's limits and the preview method of the preferences.
+    TThumbLoad::Request LoadRequest(const std::string& name) const;
 
     int Count() const { return static_cast<int>(entries_.size()); }
     // 0-based; throws std::out_of_range outside 0 .. Count() - 1.
@@ -112,6 +120,7 @@ public:
     std::function<void()> OnListChange;
 
 private:
+    std::unique_ptr<TThumb> newEntry(const std::string& name);
     void entryChanged(TThumb& entry);
     void applyLimits();
     void scrollIntoView(const TThumb& entry);

@@ -23,19 +23,16 @@ public:
 
     DialogAnswer Ask(const std::string& text, const std::string& caption, DialogButtons buttons, DialogIcon icon,
                      DialogAnswer defaultAnswer) override;
-    void ShowError(const std::string& message) override { Errors.push_back(message); }
-    void SetStatus(const std::string& text) override { Statuses.push_back(text); }
+    void ShowError(const std::string& message) override;
+    void SetStatus(const std::string& text) override;
     void SetProgress(int position, int maximum, const std::string& text) override;
     std::string Title() const override { return CurrentTitle; }
-    void SetTitle(const std::string& title) override {
-        CurrentTitle = title;
-        Titles.push_back(title);
-    }
-    void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
+    void SetTitle(const std::string& title) override;
+    void SetBusy(bool busy) override;
     void ProcessEvents() override;
-    void CloseWindow() override { CloseRequests++; }
-    void Minimise() override { Minimised = true; }
-    void OpenPreferences() override { PreferencesOpened++; }
+    void CloseWindow() override;
+    void Minimise() override;
+    void OpenPreferences() override;
 
     std::deque<DialogAnswer> Answers;
     std::vector<Question> Questions;
@@ -44,6 +41,9 @@ public:
     std::vector<std::string> ProgressTexts;
     std::vector<std::string> Titles;
     std::vector<bool> BusyChanges;
+    // Every call above in the order it came, with its arguments, one line
+    // each ("status: Saving...", "progress: 2/5 40 %", ...).
+    std::vector<std::string> Calls;
     int CloseRequests = 0;
     bool Minimised = false;
     int PreferencesOpened = 0;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kavel {
+
+// Threads that run jobs in the order they were submitted. The jobs must not
+// touch the user interface, the log or anything else the main thread owns;
+// they compute into memory and hand their results back.
+class WorkerPool {
+public:
+    // The threads a long run may use: KAVEL_THREADS when it holds a positive
+    // number (tests and benchmarks set it; 1 means the plain one-thread
+    // run), otherwise the cores this process may run on.
+    static int ThreadCount();
+
+    explicit WorkerPool(int workers);
+    // Jobs not yet started are dropped; running ones are finished.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int Workers() const { return static_cast<int>(threads_.size()); }
+    void Submit(std::function<void()> job);
+
+private:
+    void work(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::jthread> threads_;
+};
+
+}  // namespace kavel

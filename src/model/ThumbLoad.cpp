@@ -1,0 +1,76 @@
+#include "model/ThumbLoad.h"
+
+#include "base/MemoryBudget.h"
+#include "imaging/FilterTable.h"
+#include "imaging/JPEGImage.h"
+#include "imaging/Resampler.h"
+#include "imaging/SizeRules.h"
+#include "metadata/TimgData.h"
+#include "prefs/Preferences.h"
+
+namespace kavel {
+
+TThumbLoad::TThumbLoad() = default;
+TThumbLoad::~TThumbLoad() = default;
+TThumbLoad::TThumbLoad(TThumbLoad&&) noexcept = default;
+TThumbLoad& TThumbLoad::operator=(TThumbLoad&&) noexcept = default;
+
+TThumbLoad::Request TThumbLoad::RequestFor(const std::string& path, int maxWidth, int maxHeight,
+                                           const TPreferences& preferences) {
+    return {path, maxWidth, maxHeight, preferences.ThumbsQuality, preferences.ThumbsAlgorithm};
+}
+
+TThumbLoad::Preview TThumbLoad::MakePreview(const Picture& pixels, const Request& request) {
+    const PixelSize fitted = FitThumbSize({pixels.width(), pixels.height()}, request.MaxWidth, request.MaxHeight);
+    Preview made{fitted.width, fitted.height, pixels.width(), pixels.height(), Picture(fitted.width, fitted.height)};
+    const ScaleChoice choice = SelectScaleMethod(request.ThumbsQuality, request.ThumbsAlgorithm);
+    switch (choice.method) {
+        case ScaleMethod::Poor:
+        case ScaleMethod::External:
+            made.Pixels.drawScaled(pixels, Rect{0, 0, fitted.width, fitted.height});
+            break;
+        case ScaleMethod::Resample: {
+            const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
+            ResampleBitmap(pixels, made.Pixels, filter.function, filter.support);
+            break;
+        }
+    }
+    return made;
+}
+
+TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::size_t place) {
+    TThumbLoad load;
+    load.source_ = FileIdentity::Of(request.Path);
+    load.Metadata = std::make_unique<TimgData>();
+    try {
+        load.Metadata->ReadMetadata(request.Path);
+    } catch (const std::exception&) {
+        // Damaged metadata never keeps an image out of the gallery.
+    }
+    try {
+        TJPEGImage source;
+        source.SetFastDecode(true);
+        try {
+            source.LoadJpegFile(request.Path);
+        } catch (...) {
+            load.steady_ = load.source_ == FileIdentity::Of(request.Path);
+            throw;
+        }
+        // The bytes are in memory now; later changes of the file do not
+        // reach this load.
+        load.steady_ = load.source_ == FileIdentity::Of(request.Path);
+        const MemoryBudget::Share share(budget, place, source.DecodeBytes());
+        load.Made = MakePreview(source.Pixels(), request);
+        // The full-size picture goes before its share does.
+        source = TJPEGImage();
+    } catch (...) {
+        load.Error = std::current_exception();
+    }
+    return load;
+}
+
+bool TThumbLoad::ReadsTheSameFile(const std::string& path) const {
+    return steady_ && source_ == FileIdentity::Of(path);
+}
+
+}  // namespace kavel

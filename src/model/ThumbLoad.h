@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/FileIdentity.h"
+#include "imaging/Picture.h"
+
+namespace kavel {
+
+class MemoryBudget;
+class TimgData;
+class TPreferences;
+
+// The part of loading an image entry that reads and decodes its file: the
+// metadata container, the fast decode and the preview. It depends on nothing
+// but its request, so a worker thread can make it ahead of the entry's turn;
+// the entry takes it over on the main thread when the file is still in the
+// state it was read in.
+class TThumbLoad {
+public:
+    struct Request {
+        std::string Path;
+        int MaxWidth = 0;
+        int MaxHeight = 0;
+        int ThumbsQuality = 0;
+        std::string ThumbsAlgorithm;
+    };
+
+    struct Preview {
+        int FittedWidth = 0;
+        int FittedHeight = 0;
+        int SourceWidth = 0;
+        int SourceHeight = 0;
+        Picture Pixels;
+    };
+
+    TThumbLoad();
+    ~TThumbLoad();
+    TThumbLoad(TThumbLoad&&) noexcept;
+    TThumbLoad& operator=(TThumbLoad&&) noexcept;
+
+    static Request RequestFor(const std::string& path, int maxWidth, int maxHeight, const TPreferences& preferences);
+
+    // The fitted preview of a decoded picture, by the preview method of the
+    // request.
+    static Preview MakePreview(const Picture& pixels, const Request& request);
+
+    // Reads and decodes the file; never throws. The decode waits for its
+    // share of the budget, in the order of place. An error of reading or
+    // decoding is kept for the entry's turn; damaged metadata is no error.
+    static TThumbLoad Read(const Request& request, MemoryBudget& budget, std::size_t place);
+
+    // True when the file at path is in the state this load read it in.
+    bool ReadsTheSameFile(const std::string& path) const;
+
+    std::unique_ptr<TimgData> Metadata;
+    std::optional<Preview> Made;
+    std::exception_ptr Error;
+
+private:
+    FileIdentity source_;
+    bool steady_ = false;  // the file did not change while it was read
+};
+
+}  // namespace kavel

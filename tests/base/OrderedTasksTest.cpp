@@ -1,0 +1,129 @@
+#include "base/OrderedTasks.h"
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kavel {
+namespace {
+
+using Tasks = OrderedTasks<int>;
+
+TEST(OrderedTasks, ResultsComeInItemOrderHoweverTheJobsFinish) {
+    WorkerPool pool(4);
+    Tasks tasks(&pool, 40, 8, [](std::size_t item) -> Tasks::Job {
+        return [item] {
+            std::this_thread::sleep_for(std::chrono::microseconds((item * 7919) % 500));
+            return static_cast<int>(item * item);
+        };
+    });
+    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(tasks.Take(i), static_cast<int>(i * i)) << i;
+}
+
+TEST(OrderedTasks, PlansOnTheCallingThreadNoFurtherThanTheLookAhead) {
+    constexpr std::size_t kLookAhead = 3;
+    WorkerPool pool(2);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::size_t taking = 0;
+    std::vector<std::size_t> planned;
+    Tasks tasks(&pool, 12, kLookAhead, [&](std::size_t item) -> Tasks::Job {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_LE(item, taking + kLookAhead) << "planned while taking " << taking;
+        planned.push_back(item);
+        return [item] { return static_cast<int>(item); };
+    });
+    EXPECT_EQ(planned.size(), kLookAhead);
+    for (; taking < 12; ++taking) EXPECT_EQ(tasks.Take(taking), static_cast<int>(taking));
+    EXPECT_EQ(planned.size(), 12u);
+}
+
+TEST(OrderedTasks, AnItemPlannedWithoutAJobGivesNothing) {
+    WorkerPool pool(2);
+    Tasks tasks(&pool, 6, 6, [](std::size_t item) -> Tasks::Job {
+        if (item % 2 == 1) return {};
+        return [item] { return static_cast<int>(item); };
+    });
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::optional<int> result = tasks.Take(i);
+        if (i % 2 == 1)
+            EXPECT_FALSE(result.has_value()) << i;
+        else
+            EXPECT_EQ(result, static_cast<int>(i));
+    }
+}
+
+TEST(OrderedTasks, WithoutWorkersNothingIsPlanned) {
+    WorkerPool pool(0);
+    int plans = 0;
+    Tasks tasks(&pool, 3, 3, [&](std::size_t) -> Tasks::Job {
+        ++plans;
+        return [] { return 1; };
+    });
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(tasks.Take(i).has_value());
+    EXPECT_EQ(plans, 0);
+}
+
+TEST(OrderedTasks, AJobsExceptionIsThrownWhenItsItemIsTaken) {
+    WorkerPool pool(2);
+    Tasks tasks(&pool, 3, 3, [](std::size_t item) -> Tasks::Job {
+        return [item]() -> int {
+            if (item == 1) throw std::runtime_error("item 1 failed");
+            return static_cast<int>(item);
+        };
+    });
+    EXPECT_EQ(tasks.Take(0), 0);
+    EXPECT_THROW(
+        {
+            try {
+                tasks.Take(1);
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "item 1 failed");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(tasks.Take(2), 2);
+}
+
+// The one worker is held in the first job. Taking item 5 passes over 1 to 4,
+// which then never run, and runs 5 on the taking thread, since no worker is
+// free for it; the same for 9 and 11. The held job's result is dropped.
+TEST(OrderedTasks, ItemsPassedOverNeverRunAndUnstartedOnesRunOnTheTakingThread) {
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex mutex;
+    std::multiset<std::size_t> ran;
+    std::set<std::thread::id> takingThreads;
+    {
+        WorkerPool pool(1);
+        Tasks tasks(&pool, 12, 12, [&](std::size_t item) -> Tasks::Job {
+            return [&, item] {
+                if (item == 0) {
+                    started.set_value();
+                    released.wait();
+                }
+                const std::lock_guard lock(mutex);
+                ran.insert(item);
+                if (item != 0) takingThreads.insert(std::this_thread::get_id());
+                return static_cast<int>(item);
+            };
+        });
+        started.get_future().wait();
+        EXPECT_EQ(tasks.Take(5), 5);
+        EXPECT_EQ(tasks.Take(9), 9);
+        EXPECT_EQ(tasks.Take(11), 11);
+        release.set_value();
+    }
+    EXPECT_EQ(ran, (std::multiset<std::size_t>{0, 5, 9, 11}));
+    EXPECT_EQ(takingThreads, (std::set<std::thread::id>{std::this_thread::get_id()}));
+}
+
+}  // namespace
+}  // namespace kavel

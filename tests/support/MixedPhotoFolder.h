@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace kavel::test {
+
+// A folder as photographers bring them: a large photo, small ones, two
+// progressive ones (subsampled and not), grey, CMYK, a long strip, one with
+// a comment, one named inactive, a cut-off file that still decodes, a file
+// that is no JPEG at all, and a thumbnail left from an earlier run.
+void writeMixedPhotoFolder(const std::string& directory);
+
+// The file of that folder which no scan can load.
+inline const char* const kUnloadablePhoto = "f-text.jpg";
+
+// Every regular file below directory (recursively) by its path relative to
+// it, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& directory);
+
+}  // namespace kavel::test
