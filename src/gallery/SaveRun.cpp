@@ -10,9 +10,12 @@
 
 #include "base/LogMessage.h"
 #include "base/LoggedQuestion.h"
+#include "base/MemoryBudget.h"
+#include "base/OrderedTasks.h"
 #include "base/ProgressText.h"
 #include "base/SameDirectory.h"
 #include "base/TemporaryFiles.h"
+#include "base/WorkerPool.h"
 #include "model/Session.h"
 #include "base/TextFile.h"
 #include "gallery/IndexPage.h"
@@ -21,6 +24,7 @@
 #include "i18n/FormatText.h"
 #include "i18n/Translate.h"
 #include "imaging/ErrorReason.h"
+#include "imaging/OriginalRender.h"
 #include "imaging/Writer.h"
 #include "prefs/EConvertError.h"
 #include "prefs/StrToInt.h"
@@ -183,12 +187,46 @@ void reportWorkDone(Session& session, const std::string& leftOutWarning) {
     session.Ui.SetStatus(status);
 }
 
+// The scaled originals of the entries still to come are made ahead on the
+// other threads, in memory only; each is written under its name at its
+// entry's turn, so an abort or a failure leaves exactly the files a run on
+// one thread leaves.
+class OriginalsAhead {
+public:
+    explicit OriginalsAhead(Session& session)
+        : pool_(WorkerPool::ThreadCount() - 1),
+          budget_(MemoryBudget::ForThisMachine()),
+          renders_(&pool_, static_cast<std::size_t>(session.List.Count()),
+                   2 * static_cast<std::size_t>(pool_.Workers()),
+                   [this, &session](std::size_t i) { return plan(session, i); }) {}
+
+    std::optional<TOriginalRender> Take(int index) { return renders_.Take(static_cast<std::size_t>(index)); }
+
+private:
+    OrderedTasks<TOriginalRender>::Job plan(Session& session, std::size_t i) {
+        const TThumb& entry = session.List.Items(static_cast<int>(i));
+        const TPreferences& p = *session.Preferences;
+        if (!entry.InGallery() || session.Settings.MenuOnlyThumbs || session.List.HTMLOutputOnly ||
+            !TOriginalRender::RendersAhead(entry, p))
+            return {};
+        return [request = TOriginalRender::RequestFor(entry, p), budget = &budget_, i] {
+            return TOriginalRender::Render(request, *budget, i);
+        };
+    }
+
+    WorkerPool pool_;
+    MemoryBudget budget_;
+    OrderedTasks<TOriginalRender> renders_;
+};
+
 // A failed original asks whether to give up the whole run; the failure is
 // logged, so an unattended run shows which photo it could not write.
-void writeOriginalOrAsk(Session& session, TThumb& entry) {
+void writeOriginalOrAsk(Session& session, TThumb& entry, OriginalsAhead& ahead, int index) {
     try {
-        runStep("Could not write the original of %s: %s", entry.Filename(),
-                [&] { WriteOriginal(entry, *session.Preferences); });
+        runStep("Could not write the original of %s: %s", entry.Filename(), [&] {
+            std::optional<TOriginalRender> rendered = ahead.Take(index);
+            WriteOriginal(entry, *session.Preferences, rendered ? &*rendered : nullptr);
+        });
     } catch (const StepFailed& failure) {
         LogMessage(failure.Message, 1);
         const DialogAnswer answer =
@@ -236,8 +274,9 @@ std::string leaveOutEntriesWithTakenNames(Session& session) {
     return warning;
 }
 
-void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
+void saveEntry(Session& session, int index, OriginalsAhead& ahead, const SlidePosition& position,
                const std::optional<SlideTemplate>& slides, const std::string& title) {
+    TThumb& entry = session.List.Items(index);
     const TPreferences& p = *session.Preferences;
     const std::string progress = ProgressText(position.Number, position.Count);
     session.Ui.SetProgress(position.Number - 1, position.Count, progress);
@@ -251,7 +290,8 @@ void saveEntry(Session& session, TThumb& entry, const SlidePosition& position,
 
     if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly)
         runStep("Could not write the thumbnail of %s: %s", entry.Filename(), [&] { WriteThumbnail(entry, p); });
-    if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly) writeOriginalOrAsk(session, entry);
+    if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly)
+        writeOriginalOrAsk(session, entry, ahead, index);
     session.Ui.ProcessEvents();
     if (slides)
         runStep("Could not write the slide page of %s: %s", entry.Filename(),
@@ -295,10 +335,10 @@ bool SaveEntries(Session& session) {
     const TitleRestorer title(session.Ui);
 
     const std::vector<SlidePosition> positions = NumberSlides(session.List);
+    OriginalsAhead ahead(session);
     std::size_t next = 0;
     for (int i = 0; i < session.List.Count(); ++i) {
-        TThumb& entry = session.List.Items(i);
-        if (entry.InGallery()) saveEntry(session, entry, positions[next++], slides, title.title());
+        if (session.List.Items(i).InGallery()) saveEntry(session, i, ahead, positions[next++], slides, title.title());
         if (session.Process.AbortRequested) return false;
     }
     return true;

@@ -496,6 +496,11 @@ void TJPEGImage::ensureEncoded() {
     header_ = {picture.width(), picture.height(), false, false, false};
 }
 
+void TJPEGImage::Encode() {
+    ensureEncoded();
+    picture_.reset();
+}
+
 void TJPEGImage::SaveJpegStream(std::ostream& stream) {
     ensureEncoded();
     stream.write(reinterpret_cast<const char*>(encoded_.data()), static_cast<std::streamsize>(encoded_.size()));

@@ -70,6 +70,10 @@ public:
     void TakePicture(const Picture& picture);
     void TakePicture(Picture&& picture);
 
+    // Encodes a taken picture now and lets the picture go: the image then
+    // holds its bytes only, as one read from a file does.
+    void Encode();
+
     // Write the held bytes, encoding a taken picture first. The caller says
     // whether a link at the path is replaced or leads to the file written.
     void SaveJpegStream(std::ostream& stream);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -20,8 +21,8 @@
 #include "i18n/VersionText.h"
 #include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
-#include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
+#include "imaging/OriginalRender.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
 #include "metadata/MetadataWrites.h"
@@ -138,15 +139,20 @@ std::int32_t runResampleCommand(const TPreferences& preferences, const std::stri
 
 bool usesProgramme(int method) { return method == static_cast<int>(ScaleMethod::External); }
 
+void setDimensions(TThumb& entry, const std::optional<PixelSize>& dimensions) {
+    if (!dimensions) return;
+    entry.DimensionX = dimensions->width;
+    entry.DimensionY = dimensions->height;
+}
+
 // Sets DimensionX and DimensionY and tells whether the original must be made
 // smaller than its file is.
 bool needsReduction(TThumb& entry, const TJPEGImage& original) {
-    if (entry.MaxOrigWidth <= 0 && entry.MaxOrigHeight <= 0) return false;
-    const PixelSize fitted =
-        UpdateDimensions({entry.SourceWidth, entry.SourceHeight}, entry.MaxOrigWidth, entry.MaxOrigHeight);
-    entry.DimensionX = fitted.width;
-    entry.DimensionY = fitted.height;
-    return fitted.width < original.Width() || fitted.height < original.Height();
+    const TOriginalRender::Reduction reduction =
+        TOriginalRender::ReductionFor({entry.SourceWidth, entry.SourceHeight}, entry.MaxOrigWidth,
+                                      entry.MaxOrigHeight, {original.Width(), original.Height()});
+    setDimensions(entry, reduction.Dimensions);
+    return reduction.Needed;
 }
 
 // The original rewritten in place is the user's photo, which may be a link
@@ -159,30 +165,19 @@ void saveOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGIma
                              linksAtOriginal(inPlace));
 }
 
-Picture scaledPicture(const TThumb& entry, const TPreferences& preferences, TJPEGImage& original) {
-    Picture picture(entry.DimensionX, entry.DimensionY);
-    const ScaleChoice choice = SelectScaleMethod(preferences.OriginalQuality, preferences.OriginalAlgorithm);
-    if (choice.method == ScaleMethod::Poor) {
-        original.DrawScaled(picture, Rect{0, 0, picture.width(), picture.height()});
-    } else if (choice.method == ScaleMethod::Resample) {
-        const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
-        ResampleBitmap(original.Pixels(), picture, filter.function, filter.support);
-    }
-    return picture;
-}
-
 void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGImage& original,
                          const std::string& target, bool inPlace) {
-    Picture picture = scaledPicture(entry, preferences, original);
-    TJPEGImage scaled;
-    scaled.SetEncodeQuality(std::clamp(preferences.JPEGQuality, 1, 100));
-    if (preferences.ImgFixSizeActive) {
-        scaled.TakePicture(PlaceOnCanvas(picture, {preferences.OrigConstrWidth, preferences.OrigConstrHeight},
-                                         HexToColour(preferences.ImgFixSizeColour)));
-    } else {
-        scaled.TakePicture(std::move(picture));
-    }
+    TJPEGImage scaled = TOriginalRender::Scale({entry.DimensionX, entry.DimensionY},
+                                               TOriginalRender::Scaling::From(preferences), original);
     saveOriginal(entry, preferences, scaled, target, inPlace);
+}
+
+// The work done ahead is written as the same steps would have made it now.
+void writeRendered(TThumb& entry, const TPreferences& preferences, TOriginalRender& rendered,
+                   const std::string& target, bool inPlace) {
+    setDimensions(entry, rendered.Dimensions);
+    if (rendered.Error) std::rethrow_exception(rendered.Error);
+    saveOriginal(entry, preferences, *rendered.Image, target, inPlace);
 }
 
 void writeOriginalByProgramme(const TThumb& entry, const TPreferences& preferences, const std::string& target,
@@ -239,11 +234,15 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
                               *thumbnail, target);
 }
 
-void WriteOriginal(TThumb& entry, const TPreferences& preferences) {
+void WriteOriginal(TThumb& entry, const TPreferences& preferences) { WriteOriginal(entry, preferences, nullptr); }
+
+void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRender* rendered) {
     const bool inPlace = writesInPlace(entry);
     const std::string target =
         inPlace ? sourcePath(entry) : entry.SaveToDirName() + OriginalFileName(entry, preferences);
-    {
+    if (rendered && !entry.SourceImage() && rendered->ReadsTheSameFile(sourcePath(entry))) {
+        writeRendered(entry, preferences, *rendered, target, inPlace);
+    } else {
         HeldSourceImage source(entry, sourcePath(entry));
         TJPEGImage& original = source.image();
         if (!needsReduction(entry, original)) {

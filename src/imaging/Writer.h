@@ -4,6 +4,7 @@
 
 namespace kavel {
 
+class TOriginalRender;
 class TThumb;
 class TPreferences;
 
@@ -33,5 +34,9 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences);
 // ever replaced as a whole, never left damaged; errors are thrown to the
 // caller.
 void WriteOriginal(TThumb& entry, const TPreferences& preferences);
+// The same, writing what a render made ahead of time when the source is still
+// in the state that render read it in; otherwise the work is done now.
+// rendered may be nullptr.
+void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRender* rendered);
 
 }  // namespace kavel

@@ -1,0 +1,112 @@
+#include "imaging/OriginalRender.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/MemoryBudget.h"
+#include "imaging/FilterTable.h"
+#include "imaging/JPEGImage.h"
+#include "imaging/Resampler.h"
+#include "model/Thumb.h"
+#include "prefs/Preferences.h"
+
+namespace kavel {
+
+namespace {
+
+std::size_t pictureBytes(PixelSize size) {
+    return static_cast<std::size_t>(std::max(size.width, 0)) * static_cast<std::size_t>(std::max(size.height, 0)) * 3;
+}
+
+}  // namespace
+
+TOriginalRender::TOriginalRender() = default;
+TOriginalRender::~TOriginalRender() = default;
+TOriginalRender::TOriginalRender(TOriginalRender&&) noexcept = default;
+TOriginalRender& TOriginalRender::operator=(TOriginalRender&&) noexcept = default;
+
+TOriginalRender::Scaling TOriginalRender::Scaling::From(const TPreferences& preferences) {
+    return {preferences.OriginalQuality,
+            preferences.OriginalAlgorithm,
+            preferences.JPEGQuality,
+            preferences.ImgFixSizeActive,
+            {preferences.OrigConstrWidth, preferences.OrigConstrHeight},
+            preferences.ImgFixSizeColour};
+}
+
+TOriginalRender::Reduction TOriginalRender::ReductionFor(PixelSize source, int maxOrigWidth, int maxOrigHeight,
+                                                         PixelSize file) {
+    if (maxOrigWidth <= 0 && maxOrigHeight <= 0) return {};
+    const PixelSize fitted = UpdateDimensions(source, maxOrigWidth, maxOrigHeight);
+    return {fitted, fitted.width < file.width || fitted.height < file.height};
+}
+
+TJPEGImage TOriginalRender::Scale(PixelSize size, const Scaling& method, TJPEGImage& original) {
+    Picture picture(size.width, size.height);
+    const ScaleChoice choice = SelectScaleMethod(method.Quality, method.Algorithm);
+    if (choice.method == ScaleMethod::Poor) {
+        original.DrawScaled(picture, Rect{0, 0, picture.width(), picture.height()});
+    } else if (choice.method == ScaleMethod::Resample) {
+        const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
+        ResampleBitmap(original.Pixels(), picture, filter.function, filter.support);
+    }
+    TJPEGImage scaled;
+    scaled.SetEncodeQuality(std::clamp(method.JPEGQuality, 1, 100));
+    if (method.FixSize)
+        scaled.TakePicture(PlaceOnCanvas(picture, method.Canvas, HexToColour(method.CanvasColour)));
+    else
+        scaled.TakePicture(std::move(picture));
+    return scaled;
+}
+
+bool TOriginalRender::RendersAhead(const TThumb& entry, const TPreferences& preferences) {
+    if (preferences.OriginalQuality == static_cast<int>(ScaleMethod::External)) return false;
+    const PixelSize source{entry.SourceWidth, entry.SourceHeight};
+    return ReductionFor(source, entry.MaxOrigWidth, entry.MaxOrigHeight, source).Needed;
+}
+
+TOriginalRender::Request TOriginalRender::RequestFor(const TThumb& entry, const TPreferences& preferences) {
+    return {entry.DirName() + entry.Filename(),
+            {entry.SourceWidth, entry.SourceHeight},
+            entry.MaxOrigWidth,
+            entry.MaxOrigHeight,
+            Scaling::From(preferences)};
+}
+
+TOriginalRender TOriginalRender::Render(const Request& request, MemoryBudget& budget, std::size_t place) {
+    TOriginalRender render;
+    render.source_ = FileIdentity::Of(request.SourcePath);
+    try {
+        auto original = std::make_unique<TJPEGImage>();
+        try {
+            original->LoadJpegFile(request.SourcePath);
+        } catch (...) {
+            render.steady_ = render.source_ == FileIdentity::Of(request.SourcePath);
+            throw;
+        }
+        render.steady_ = render.source_ == FileIdentity::Of(request.SourcePath);
+        const Reduction reduction = ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight,
+                                                 {original->Width(), original->Height()});
+        render.Dimensions = reduction.Dimensions;
+        if (!reduction.Needed) {
+            render.Image = std::move(original);
+            return render;
+        }
+        const PixelSize size = *reduction.Dimensions;
+        const std::size_t canvas = request.Method.FixSize ? pictureBytes(request.Method.Canvas) : 0;
+        const MemoryBudget::Share share(budget, place, original->DecodeBytes() + pictureBytes(size) + canvas);
+        auto scaled = std::make_unique<TJPEGImage>(Scale(size, request.Method, *original));
+        original.reset();
+        scaled->Encode();
+        render.Image = std::move(scaled);
+    } catch (...) {
+        render.Error = std::current_exception();
+    }
+    return render;
+}
+
+bool TOriginalRender::ReadsTheSameFile(const std::string& path) const {
+    return steady_ && source_ == FileIdentity::Of(path);
+}
+
+}  // namespace kavel
