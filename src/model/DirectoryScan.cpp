@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/LogMessage.h"
+#include "base/LoggedQuestion.h"
 #include "base/MemoryBudget.h"
 #include "base/OrderedTasks.h"
-#include "base/WorkerPool.h"
-#include "base/LoggedQuestion.h"
 #include "base/ProgressText.h"
+#include "base/WorkerPool.h"
 #include "model/Session.h"
 #include "model/ThumbLoad.h"
 #include "i18n/FormatText.h"

@@ -145,7 +145,8 @@ void TThumb::loadPreview() {
         source.SetFastDecode(true);
         source.LoadJpegFile(dirName_ + filename_);
     }
-    const TThumbLoad::Request request = TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
+    const TThumbLoad::Request request =
+        TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
     applyPreview(TThumbLoad::MakePreview(sourceImage_->Pixels(), request));
 }
 
