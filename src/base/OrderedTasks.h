@@ -22,10 +22,11 @@ namespace kavel {
 // Jobs run on the workers, or on the main thread when it takes an item no
 // worker has started yet, so a result is the same wherever it was made.
 //
-// At most lookAhead items are planned beyond the last one taken, which bounds
-// the results waiting to be consumed. Items never taken, because the run
-// ended early, are discarded: jobs not yet started never run, running ones
-// finish and their results are dropped.
+// Planning starts with the first Take. At most lookAhead items are planned
+// beyond the one being taken, which bounds the results waiting to be
+// consumed. Items never taken, because the run ended early, are discarded:
+// jobs not yet started never run, running ones finish and their results are
+// dropped.
 template <class Result>
 class OrderedTasks {
 public:
@@ -38,9 +39,7 @@ public:
           count_(count),
           lookAhead_(lookAhead),
           plan_(std::move(plan)),
-          state_(std::make_shared<State>(count)) {
-        planUpTo(lookAhead_);
-    }
+          state_(std::make_shared<State>(count)) {}
 
     ~OrderedTasks() {
         std::unique_lock lock(state_->mutex);

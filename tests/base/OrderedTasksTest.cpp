@@ -1,5 +1,6 @@
 #include "base/OrderedTasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -38,8 +39,11 @@ TEST(OrderedTasks, PlansOnTheCallingThreadNoFurtherThanTheLookAhead) {
         planned.push_back(item);
         return [item] { return static_cast<int>(item); };
     });
-    EXPECT_EQ(planned.size(), kLookAhead);
-    for (; taking < 12; ++taking) EXPECT_EQ(tasks.Take(taking), static_cast<int>(taking));
+    EXPECT_TRUE(planned.empty());
+    for (; taking < 12; ++taking) {
+        EXPECT_EQ(tasks.Take(taking), static_cast<int>(taking));
+        EXPECT_EQ(planned.size(), std::min<std::size_t>(taking + 1 + kLookAhead, 12));
+    }
     EXPECT_EQ(planned.size(), 12u);
 }
 
@@ -91,9 +95,9 @@ TEST(OrderedTasks, AJobsExceptionIsThrownWhenItsItemIsTaken) {
     EXPECT_EQ(tasks.Take(2), 2);
 }
 
-// The one worker is held in the first job. Taking item 5 passes over 1 to 4,
-// which then never run, and runs 5 on the taking thread, since no worker is
-// free for it; the same for 9 and 11. The held job's result is dropped.
+// The one worker is held in the second job. Taking item 5 passes over 2 to
+// 4, which then never run, and runs 5 on the taking thread, since no worker
+// is free for it; the same for 9 and 11. The held job's result is dropped.
 TEST(OrderedTasks, ItemsPassedOverNeverRunAndUnstartedOnesRunOnTheTakingThread) {
     std::promise<void> started;
     std::promise<void> release;
@@ -105,23 +109,24 @@ TEST(OrderedTasks, ItemsPassedOverNeverRunAndUnstartedOnesRunOnTheTakingThread) 
         WorkerPool pool(1);
         Tasks tasks(&pool, 12, 12, [&](std::size_t item) -> Tasks::Job {
             return [&, item] {
-                if (item == 0) {
+                if (item == 1) {
                     started.set_value();
                     released.wait();
                 }
                 const std::lock_guard lock(mutex);
                 ran.insert(item);
-                if (item != 0) takingThreads.insert(std::this_thread::get_id());
+                if (item > 1) takingThreads.insert(std::this_thread::get_id());
                 return static_cast<int>(item);
             };
         });
+        EXPECT_EQ(tasks.Take(0), 0);
         started.get_future().wait();
         EXPECT_EQ(tasks.Take(5), 5);
         EXPECT_EQ(tasks.Take(9), 9);
         EXPECT_EQ(tasks.Take(11), 11);
         release.set_value();
     }
-    EXPECT_EQ(ran, (std::multiset<std::size_t>{0, 5, 9, 11}));
+    EXPECT_EQ(ran, (std::multiset<std::size_t>{0, 1, 5, 9, 11}));
     EXPECT_EQ(takingThreads, (std::set<std::thread::id>{std::this_thread::get_id()}));
 }
 
