@@ -72,6 +72,9 @@ const Entry environment[] = {
      "window: a start with an image directory runs on the terminal, where questions are asked when standard "
      "input is one and otherwise take their default answers, and progress goes to standard error. A start "
      "without an image directory says so and ends with status 1."},
+    {"KAVEL_THREADS",
+     "The number of threads the scan and the save run use; 1 runs them on one thread. Unset, they use every "
+     "core the process may run on. Either way the gallery, the log and what is shown are the same."},
 };
 
 void appendLine(std::string& page, std::string_view line) {
