@@ -28,6 +28,11 @@ int WorkerPool::ThreadCount() {
     return coresOfThisProcess();
 }
 
+int WorkerPool::WorkersForRun() {
+    const int threads = ThreadCount();
+    return threads > 1 ? threads : 0;
+}
+
 WorkerPool::WorkerPool(int workers) {
     threads_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this](std::stop_token stop) { work(stop); });

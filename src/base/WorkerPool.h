@@ -18,6 +18,10 @@ public:
     // number (tests and benchmarks set it; 1 means the plain one-thread
     // run), otherwise the cores this process may run on.
     static int ThreadCount();
+    // Workers for a long run: one a thread, since the main thread mostly
+    // waits for them; none for a one-thread run, which does all its work
+    // itself.
+    static int WorkersForRun();
 
     explicit WorkerPool(int workers);
     // Jobs not yet started are dropped; running ones are finished.

@@ -194,7 +194,7 @@ void reportWorkDone(Session& session, const std::string& leftOutWarning) {
 class OriginalsAhead {
 public:
     explicit OriginalsAhead(Session& session)
-        : pool_(WorkerPool::ThreadCount() - 1),
+        : pool_(WorkerPool::WorkersForRun()),
           budget_(MemoryBudget::ForThisMachine()),
           renders_(&pool_, static_cast<std::size_t>(session.List.Count()),
                    2 * static_cast<std::size_t>(pool_.Workers()),

@@ -198,7 +198,7 @@ void reportLoadFailure(Session& session, const std::string& name, const std::str
 class LoadsAhead {
 public:
     LoadsAhead(TThumbScrollBox& list, const std::vector<std::string>& names)
-        : pool_(WorkerPool::ThreadCount() - 1),
+        : pool_(WorkerPool::WorkersForRun()),
           budget_(MemoryBudget::ForThisMachine()),
           loads_(&pool_, names.size(), 2 * static_cast<std::size_t>(pool_.Workers()),
                  [this, &list, &names](std::size_t i) -> OrderedTasks<TThumbLoad>::Job {

@@ -39,6 +39,17 @@ TEST(WorkerPool, ThreadCountIsTheCoresOfThisProcessUnlessForced) {
     }
 }
 
+TEST(WorkerPool, AOneThreadRunHasNoWorkers) {
+    const struct {
+        int threads;
+        int workers;
+    } rows[] = {{1, 0}, {2, 2}, {15, 15}};
+    for (const auto& row : rows) {
+        const test::ForcedThreads forced(row.threads);
+        EXPECT_EQ(WorkerPool::WorkersForRun(), row.workers) << row.threads << " threads";
+    }
+}
+
 TEST(WorkerPool, RunsEveryJobOnItsOwnThreads) {
     std::mutex mutex;
     std::set<std::thread::id> threads;
