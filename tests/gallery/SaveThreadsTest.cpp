@@ -64,8 +64,6 @@ protected:
 
     SaveRecord saveWith(int threads) {
         const test::ForcedThreads forced(threads);
-        std::filesystem::remove_all(photos.path());
-        std::filesystem::create_directories(photos.path());
         test::writeMixedPhotoFolder(photos.path().string());
 
         const Scenario& scenario = GetParam();

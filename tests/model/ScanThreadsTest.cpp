@@ -81,8 +81,6 @@ protected:
 
     ScanRecord scanWith(int threads) {
         const test::ForcedThreads forced(threads);
-        std::filesystem::remove_all(photos.path());
-        std::filesystem::create_directories(photos.path());
         test::writeMixedPhotoFolder(photos.path().string());
 
         const Scenario& scenario = GetParam();

@@ -8,6 +8,8 @@
 namespace kavel::test {
 
 void writeMixedPhotoFolder(const std::string& directory) {
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
     const auto file = [&](const std::string& name) { return directory + "/" + name; };
     const std::string large = encodeJpeg(photoLike(1800, 1200));
     writeFile(file("a-large.jpg"), large);
