@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,111 +16,20 @@
 
 #include "base/AtomicFile.h"
 #include "base/RegularFile.h"
-#include "i18n/Translate.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/EJPEG.h"
+#include "imaging/JPEGDecompressor.h"
+#include "imaging/PictureRows.h"
 
 namespace kavel {
 
 namespace {
 
-// Larger frames are refused before anything of their size is allocated.
-constexpr std::uint64_t kMaxFramePixels = 400'000'000;
-
-// Rows handed to the library per call when decoding straight into a picture.
-constexpr int kRowsPerRead = 16;
-
-// A progressive file of a camera or an editor has about ten scans. Every scan
-// walks all blocks of its components, so a crafted file of thousands of
-// empty scans would keep the decoder busy for many times the usual time;
-// beyond this many scans a file is taken for damaged.
-constexpr int kMaxScans = 500;
-
-// Our own error messages, raised and reported through the library's error
-// handling like its own; the codes follow the library's range.
-enum AddOnMessage { kTooManyScans = 1000 };
-const char* const kAddOnMessages[] = {"Image has more than %d scans"};
-
-// The library reports a fatal error by calling error_exit, which must not
-// return. Ours jumps back to the setjmp in LibraryObject::run, which throws
-// EJPEG from there; between the two lie only the library's C frames and the
-// step, which holds nothing that needs a destructor.
-struct LibraryErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char text[JMSG_LENGTH_MAX];  // the library's words for the error
-};
-
-[[noreturn]] void leaveLibrary(j_common_ptr info) {
-    LibraryErrors* errors = reinterpret_cast<LibraryErrors*>(info->err);
-    errors->manager.format_message(info, errors->text);
-    std::longjmp(errors->jump, 1);
-}
-
-// Warnings about corrupt but decodable data do not stop decoding, and nobody
-// would read them.
-void ignoreMessage(j_common_ptr, int) {}
-
-jpeg_error_mgr* prepareErrors(LibraryErrors& errors) {
-    jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = leaveLibrary;
-    errors.manager.emit_message = ignoreMessage;
-    errors.manager.addon_message_table = kAddOnMessages;
-    errors.manager.first_addon_message = kTooManyScans;
-    errors.manager.last_addon_message = kTooManyScans + static_cast<int>(std::size(kAddOnMessages)) - 1;
-    return &errors.manager;
-}
-
-// Called by the decoder between steps of its input; the scan count is the
-// number of scan headers read so far.
-void limitScans(j_common_ptr info) {
-    if (!info->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
-        ERREXIT1(info, kTooManyScans, kMaxScans);
-}
-
-// A library object with its error handling. jpeg_destroy frees whatever the
-// object holds at any stage, also after an error or a failed creation.
-template <class Info>
-class LibraryObject {
-public:
-    LibraryObject() { info_.err = prepareErrors(errors_); }
-    ~LibraryObject() { jpeg_destroy(common()); }
-    LibraryObject(const LibraryObject&) = delete;
-    LibraryObject& operator=(const LibraryObject&) = delete;
-
-    Info& info() { return info_; }
-
-    // The step must not hold anything that needs a destructor.
-    template <class Step>
-    void run(Step&& step) {
-        if (setjmp(errors_.jump) != 0) throw EJPEG(errors_.manager.msg_code, errors_.text);
-        step();
-    }
-
-private:
-    j_common_ptr common() { return reinterpret_cast<j_common_ptr>(&info_); }
-
-    LibraryErrors errors_{};
-    Info info_{};
-};
-
-class Decompressor : public LibraryObject<jpeg_decompress_struct> {
-public:
-    Decompressor() {
-        run([&] { jpeg_create_decompress(&info()); });
-        progress_.progress_monitor = limitScans;
-        info().progress = &progress_;
-    }
-
-private:
-    jpeg_progress_mgr progress_{};
-};
-
 // Compresses into a memory block that the library grows as needed.
-class Compressor : public LibraryObject<jpeg_compress_struct> {
+class Compressor : public JPEGLibraryObject<jpeg_compress_struct> {
 public:
     Compressor() {
-        run([&] { jpeg_create_compress(&info()); });
+        Run([&] { jpeg_create_compress(&info()); });
     }
     ~Compressor() { std::free(output_); }
 
@@ -135,87 +43,22 @@ private:
     unsigned long outputSize_ = 0;
 };
 
-void refuseOversizeFrame(const jpeg_decompress_struct& info) {
-    const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
-    if (pixels > kMaxFramePixels)
-        throw EJPEG(JERR_IMAGE_TOO_BIG, Translate("the picture has more than 400 megapixels"));
-}
-
-// Points the decompressor at the bytes and reads everything up to the first
-// scan.
-void openHeader(Decompressor& decompressor, const std::vector<std::uint8_t>& bytes) {
-    jpeg_decompress_struct& info = decompressor.info();
-    decompressor.run([&] {
-        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&info, TRUE);
-    });
-    refuseOversizeFrame(info);
-}
-
-bool isCmyk(const jpeg_decompress_struct& info) {
-    return info.num_components == 4 && info.out_color_space == JCS_CMYK;
-}
-
-void setDecodingMode(jpeg_decompress_struct& info, bool fast) {
-    info.scale_num = 1;
-    info.scale_denom = 1;
-    info.do_block_smoothing = TRUE;
-    if (fast) {
-        info.dct_method = JDCT_IFAST;
-        info.do_fancy_upsampling = FALSE;
-        info.two_pass_quantize = FALSE;
-        info.dither_mode = JDITHER_ORDERED;
-    }
-    // Grey files come out with equal red, green and blue.
-    info.out_color_space = isCmyk(info) ? JCS_CMYK : JCS_RGB;
-}
-
-// CMYK JPEG files commonly store their components inverted, as Adobe's
-// programs write them; this is the conversion for that form.
-void cmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width) {
-    for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
-        const int k = cmyk[3] - 255;
-        rgb[0] = static_cast<std::uint8_t>(std::max(0, cmyk[0] + k));
-        rgb[1] = static_cast<std::uint8_t>(std::max(0, cmyk[1] + k));
-        rgb[2] = static_cast<std::uint8_t>(std::max(0, cmyk[2] + k));
-    }
-}
-
 Picture decodePicture(const std::vector<std::uint8_t>& bytes, bool fast) {
-    Decompressor decompressor;
-    openHeader(decompressor, bytes);
-    jpeg_decompress_struct& info = decompressor.info();
-    setDecodingMode(info, fast);
-
-    const int width = static_cast<int>(info.image_width);
-    const int height = static_cast<int>(info.image_height);
-    const bool cmyk = isCmyk(info);
-    Picture picture(width, height);
-    std::vector<std::uint8_t> cmykRow(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
-    decompressor.run([&] {
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height) {
-            const int y = static_cast<int>(info.output_scanline);
-            if (cmyk) {
-                JSAMPROW row = cmykRow.data();
-                jpeg_read_scanlines(&info, &row, 1);
-                cmykRowToRgb(cmykRow.data(), picture.row(y), width);
-            } else {
-                JSAMPROW rows[kRowsPerRead];
-                const int count = std::min(kRowsPerRead, height - y);
-                for (int i = 0; i < count; ++i) rows[i] = picture.row(y + i);
-                jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
-            }
-        }
-        jpeg_finish_decompress(&info);
-    });
+    DecodedRows rows(bytes, fast);
+    Picture picture(rows.Width(), rows.Height());
+    for (int y = 0; y < picture.height(); y += RowSource::kMostRows) {
+        const int count = std::min(RowSource::kMostRows, picture.height() - y);
+        const std::uint8_t* const* band = rows.NextRows(count);
+        for (int i = 0; i < count; ++i) std::copy_n(band[i], picture.rowBytes(), picture.row(y + i));
+    }
+    rows.Finish();
     return picture;
 }
 
 std::vector<std::uint8_t> encodePicture(const Picture& picture, int quality) {
     Compressor compressor;
     jpeg_compress_struct& info = compressor.info();
-    compressor.run([&] {
+    compressor.Run([&] {
         compressor.writeToMemory();
         info.image_width = static_cast<JDIMENSION>(picture.width());
         info.image_height = static_cast<JDIMENSION>(picture.height());
@@ -383,20 +226,20 @@ void copySavedMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct
 }
 
 std::vector<std::uint8_t> transformEncoded(const std::vector<std::uint8_t>& bytes, const Turn& turn) {
-    Decompressor source;
+    JPEGDecompressor source;
     jpeg_decompress_struct& in = source.info();
-    source.run([&] {
+    source.Run([&] {
         jpeg_save_markers(&in, JPEG_COM, 0xFFFF);
         for (int n = 0; n < 16; ++n) jpeg_save_markers(&in, JPEG_APP0 + n, 0xFFFF);
     });
-    openHeader(source, bytes);
+    source.OpenHeader(bytes);
     const TurnPlan plan = planTurn(in, turn);
 
     // The result's arrays are requested before the source's coefficients are
     // read, so that the library allocates all of them in one go.
     std::vector<jvirt_barray_ptr> targetArrays(plan.components.size());
     jvirt_barray_ptr* sourceArrays = nullptr;
-    source.run([&] {
+    source.Run([&] {
         for (std::size_t ci = 0; ci < plan.components.size(); ++ci) {
             const ComponentPlan& component = plan.components[ci];
             targetArrays[ci] =
@@ -408,7 +251,7 @@ std::vector<std::uint8_t> transformEncoded(const std::vector<std::uint8_t>& byte
 
     Compressor target;
     jpeg_compress_struct& out = target.info();
-    target.run([&] {
+    target.Run([&] {
         target.writeToMemory();
         jpeg_copy_critical_parameters(&in, &out);
         out.image_width = plan.width;
@@ -418,23 +261,23 @@ std::vector<std::uint8_t> transformEncoded(const std::vector<std::uint8_t>& byte
         copySavedMarkers(in, out);
     });
     const BlockMaps maps = makeBlockMaps(turn);
-    source.run([&] {
+    source.Run([&] {
         for (std::size_t ci = 0; ci < plan.components.size(); ++ci)
             turnComponent(in, sourceArrays[ci], targetArrays[ci], plan.components[ci], turn.transpose, maps);
     });
-    target.run([&] { jpeg_finish_compress(&out); });
-    source.run([&] { jpeg_finish_decompress(&in); });
+    target.Run([&] { jpeg_finish_compress(&out); });
+    source.Run([&] { jpeg_finish_decompress(&in); });
     return target.output();
 }
 
 }  // namespace
 
 TJPEGImage::HeaderFacts TJPEGImage::readHeader(const std::vector<std::uint8_t>& bytes) {
-    Decompressor decompressor;
-    openHeader(decompressor, bytes);
+    JPEGDecompressor decompressor;
+    decompressor.OpenHeader(bytes);
     const jpeg_decompress_struct& info = decompressor.info();
     return {static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components == 1,
-            isCmyk(info), info.progressive_mode != FALSE};
+            decompressor.IsCmyk(), info.progressive_mode != FALSE};
 }
 
 void TJPEGImage::LoadJpegFile(const std::string& path) {
@@ -450,12 +293,15 @@ int TJPEGImage::Width() const { return picture_ ? picture_->width() : header_.wi
 int TJPEGImage::Height() const { return picture_ ? picture_->height() : header_.height; }
 
 std::size_t TJPEGImage::DecodeBytes() const {
-    const std::size_t pixels = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+    const std::size_t width = static_cast<std::size_t>(Width());
+    const std::size_t pixels = width * static_cast<std::size_t>(Height());
     const std::size_t components = header_.grayscale ? 1 : header_.cmyk ? 4 : 3;
     // Two bytes a coefficient, one coefficient a sample where no component
     // is subsampled: the largest such buffer can get.
     const std::size_t coefficients = header_.progressive ? pixels * components * 2 : 0;
-    return pixels * 3 + coefficients;
+    // Our band and the library's own rows of samples, generously.
+    constexpr std::size_t kBandRows = 4 * RowSource::kMostRows;
+    return coefficients + width * 4 * kBandRows;
 }
 
 void TJPEGImage::SetFastDecode(bool fast) {
@@ -476,7 +322,12 @@ const Picture& TJPEGImage::Pixels() {
 
 void TJPEGImage::CopyToPicture(Picture& picture) { picture = Pixels(); }
 
-void TJPEGImage::DrawScaled(Picture& canvas, const Rect& rect) { canvas.drawScaled(Pixels(), rect); }
+std::unique_ptr<RowSource> TJPEGImage::Rows() const {
+    if (picture_) return std::make_unique<PictureRows>(*picture_);
+    return std::make_unique<DecodedRows>(encoded_, fastDecode_);
+}
+
+void TJPEGImage::DrawScaled(Picture& canvas, const Rect& rect) { canvas.drawScaled(*Rows(), rect); }
 
 void TJPEGImage::TakePicture(const Picture& picture) { TakePicture(Picture(picture)); }
 

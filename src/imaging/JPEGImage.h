@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/AtomicFile.h"
 #include "imaging/Picture.h"
+#include "imaging/RowSource.h"
 
 namespace kavel {
 
@@ -44,8 +46,9 @@ public:
     bool IsCmyk() const { return header_.cmyk; }
     bool IsProgressive() const { return header_.progressive; }
 
-    // The most memory a decode of the held bytes takes: the picture and, for
-    // a progressive file, the library's buffer of all its coefficients.
+    // The most memory reading the rows of the held bytes takes: the band of
+    // rows and, for a progressive file, the library's buffer of all its
+    // coefficients.
     std::size_t DecodeBytes() const;
 
     // Off by default. Changing it drops a picture decoded from the held bytes.
@@ -62,7 +65,12 @@ public:
     // until the image next changes.
     const Picture& Pixels();
     void CopyToPicture(Picture& picture);
-    // Nearest-neighbour stretch of the decoded picture into rect of canvas.
+    // The rows of the held picture, or of the held bytes decoded in the
+    // current mode as they are needed, without holding the whole picture.
+    // The source is good while the image does not change.
+    std::unique_ptr<RowSource> Rows() const;
+    // Nearest-neighbour stretch of the picture into rect of canvas, decoding
+    // row by row when no picture is held.
     void DrawScaled(Picture& canvas, const Rect& rect);
 
     // Replaces the content by the picture and forgets the held bytes and

@@ -48,7 +48,7 @@ TJPEGImage TOriginalRender::Scale(PixelSize size, const Scaling& method, TJPEGIm
         original.DrawScaled(picture, Rect{0, 0, picture.width(), picture.height()});
     } else if (choice.method == ScaleMethod::Resample) {
         const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
-        ResampleBitmap(original.Pixels(), picture, filter.function, filter.support);
+        ResampleBitmap(*original.Rows(), picture, filter.function, filter.support);
     }
     TJPEGImage scaled;
     scaled.SetEncodeQuality(std::clamp(method.JPEGQuality, 1, 100));

@@ -1,5 +1,7 @@
 #include "imaging/Picture.h"
 
+#include "imaging/PictureRows.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -57,14 +59,33 @@ void Picture::copyFrom(const Picture& source, int x, int y) {
 }
 
 void Picture::drawScaled(const Picture& source, const Rect& target) {
-    if (source.empty() || target.width() <= 0 || target.height() <= 0) return;
+    PictureRows rows(source);
+    drawScaled(rows, target);
+}
+
+void Picture::drawScaled(RowSource& source, const Rect& target) {
+    const int sourceWidth = source.Width();
+    const int sourceHeight = source.Height();
+    if (sourceWidth == 0 || sourceHeight == 0 || target.width() <= 0 || target.height() <= 0) {
+        source.Finish();
+        return;
+    }
     const Rect visible = intersect(target, Rect{0, 0, width_, height_});
     std::vector<int> sourceColumn(static_cast<std::size_t>(std::max(visible.width(), 0)));
     for (int x = visible.left; x < visible.right; ++x)
         sourceColumn[static_cast<std::size_t>(x - visible.left)] =
-            centreSample(x - target.left, target.width(), source.width());
+            centreSample(x - target.left, target.width(), sourceWidth);
+    // Source rows come in order and target rows take them in order, each one
+    // or more times or not at all.
+    int nextRow = 0;
+    const std::uint8_t* from = nullptr;
     for (int y = visible.top; y < visible.bottom; ++y) {
-        const std::uint8_t* from = source.row(centreSample(y - target.top, target.height(), source.height()));
+        const int wanted = centreSample(y - target.top, target.height(), sourceHeight);
+        while (nextRow <= wanted) {
+            const int count = std::min(RowSource::kMostRows, wanted + 1 - nextRow);
+            from = source.NextRows(count)[count - 1];
+            nextRow += count;
+        }
         std::uint8_t* to = row(y) + static_cast<std::size_t>(visible.left) * 3;
         for (int sx : sourceColumn) {
             const std::uint8_t* p = from + static_cast<std::size_t>(sx) * 3;
@@ -74,6 +95,7 @@ void Picture::drawScaled(const Picture& source, const Rect& target) {
             to += 3;
         }
     }
+    source.Finish();
 }
 
 }  // namespace kavel

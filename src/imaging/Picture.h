@@ -8,6 +8,8 @@
 
 namespace kavel {
 
+class RowSource;
+
 struct Rect {
     int left = 0;
     int top = 0;
@@ -46,6 +48,9 @@ public:
     // target pixel takes the colour of the source pixel under its centre;
     // rows and columns are dropped or repeated, nothing is averaged.
     void drawScaled(const Picture& source, const Rect& target);
+    // The same from rows handed out top down; every row of the source is
+    // taken, also those no target pixel uses.
+    void drawScaled(RowSource& source, const Rect& target);
 
     bool operator==(const Picture& other) const = default;
 

@@ -1,5 +1,6 @@
 #include "imaging/Resampler.h"
 
+#include "imaging/PictureRows.h"
 #include "imaging/WeightTable.h"
 #include "imaging/WeightedSums.h"
 
@@ -54,6 +55,7 @@ const WeightTable& cachedWeights(int destinationLength, int sourceLength, Filter
 // side by side without branches.
 constexpr int kLanes = kSumLanes;
 constexpr int kRowsPerBlock = kLanes / 3;
+static_assert(kRowsPerBlock <= RowSource::kMostRows);
 
 // Lane l of `result` is the channel value of pixel i's sum over
 // samples[tap.index * stride + l], in single precision as far as that is exact.
@@ -116,15 +118,13 @@ WindowPlan planWindow(const WeightTable& down, int sourceHeight) {
 
 // Lays out rows top .. top + rows - 1 column by column: the values of one
 // source column sit side by side, three channels for each row of the block.
-void gatherColumns(const Picture& source, int top, int rows, std::vector<float>& columns) {
-    const std::uint8_t* from[kRowsPerBlock];
-    for (int r = 0; r < rows; ++r) from[r] = source.row(top + r);
+void gatherColumns(const std::uint8_t* const* from, int width, int rows, std::vector<float>& columns) {
     const __m128i zero = _mm_setzero_si128();
     float* to = columns.data();
     // Each pixel is widened four bytes at a time; the fourth value lands in the
     // next slot, which the next row or column overwrites. The last pixel of a
     // row has no fourth byte behind it and is copied on its own.
-    const int last = source.width() - 1;
+    const int last = width - 1;
     for (int x = 0; x < last; ++x, to += kLanes)
         for (int r = 0; r < rows; ++r) {
             std::int32_t bytes;
@@ -138,15 +138,15 @@ void gatherColumns(const Picture& source, int top, int rows, std::vector<float>&
 // The horizontal pass, one block of source rows at a time.
 class RowResampler {
 public:
-    RowResampler(const Picture& source, const WeightTable& across)
-        : source_(source), across_(across), columns_(static_cast<std::size_t>(source.width()) * kLanes) {}
+    RowResampler(RowSource& source, const WeightTable& across)
+        : source_(source), across_(across), columns_(static_cast<std::size_t>(source.Width()) * kLanes) {}
 
     int rowsMade() const { return made_; }
 
     void makeBlock(RowWindow& window) {
         const int top = made_;
-        const int rows = std::min(kRowsPerBlock, source_.height() - top);
-        gatherColumns(source_, top, rows, columns_);
+        const int rows = std::min(kRowsPerBlock, source_.Height() - top);
+        gatherColumns(source_.NextRows(rows), source_.Width(), rows, columns_);
         float result[kLanes];
         for (int i = 0; i < across_.length(); ++i) {
             accumulate(columns_.data(), kLanes, across_, i, rows * 3, result);
@@ -156,7 +156,7 @@ public:
     }
 
 private:
-    const Picture& source_;
+    RowSource& source_;
     const WeightTable& across_;
     std::vector<float> columns_;
     int made_ = 0;
@@ -183,18 +183,27 @@ ScaleChoice SelectScaleMethod(int quality, std::string_view algorithm) {
 }
 
 void ResampleBitmap(const Picture& source, Picture& destination, FilterFunction filter, float support) {
-    if (source.width() < 1 || source.height() < 1) throw std::runtime_error("Source bitmap too small");
-    if (destination.empty()) return;
-    const WeightTable& across = cachedWeights(destination.width(), source.width(), filter, support);
-    const WeightTable& down = cachedWeights(destination.height(), source.height(), filter, support);
-    const WindowPlan plan = planWindow(down, source.height());
-    const WeightTable downInSlots = down.inSlots(plan.slots);
-    RowWindow window(destination.width(), plan.slots);
-    RowResampler rows(source, across);
-    for (int i = 0; i < destination.height(); ++i) {
-        while (rows.rowsMade() < plan.rowsBefore[static_cast<std::size_t>(i)]) rows.makeBlock(window);
-        resampleColumnsOfRow(window, downInSlots, i, destination);
+    PictureRows rows(source);
+    ResampleBitmap(rows, destination, filter, support);
+}
+
+void ResampleBitmap(RowSource& source, Picture& destination, FilterFunction filter, float support) {
+    const int sourceWidth = source.Width();
+    const int sourceHeight = source.Height();
+    if (sourceWidth < 1 || sourceHeight < 1) throw std::runtime_error("Source bitmap too small");
+    if (!destination.empty()) {
+        const WeightTable& across = cachedWeights(destination.width(), sourceWidth, filter, support);
+        const WeightTable& down = cachedWeights(destination.height(), sourceHeight, filter, support);
+        const WindowPlan plan = planWindow(down, sourceHeight);
+        const WeightTable downInSlots = down.inSlots(plan.slots);
+        RowWindow window(destination.width(), plan.slots);
+        RowResampler rows(source, across);
+        for (int i = 0; i < destination.height(); ++i) {
+            while (rows.rowsMade() < plan.rowsBefore[static_cast<std::size_t>(i)]) rows.makeBlock(window);
+            resampleColumnsOfRow(window, downInSlots, i, destination);
+        }
     }
+    source.Finish();
 }
 
 }  // namespace kavel

@@ -2,6 +2,7 @@
 
 #include "imaging/FilterTable.h"
 #include "imaging/Picture.h"
+#include "imaging/RowSource.h"
 
 #include <string_view>
 
@@ -28,5 +29,8 @@ ScaleChoice SelectScaleMethod(int quality, std::string_view algorithm);
 // source side takes the filtered average of that whole side.
 // Throws std::runtime_error("Source bitmap too small") when `source` has no pixels.
 void ResampleBitmap(const Picture& source, Picture& destination, FilterFunction filter, float support);
+// The same from rows handed out top down, of which only a band is held at a
+// time; every row of the source is taken, also those no sum uses.
+void ResampleBitmap(RowSource& source, Picture& destination, FilterFunction filter, float support);
 
 }  // namespace kavel

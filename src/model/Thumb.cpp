@@ -147,7 +147,7 @@ void TThumb::loadPreview() {
     }
     const TThumbLoad::Request request =
         TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
-    applyPreview(TThumbLoad::MakePreview(sourceImage_->Pixels(), request));
+    applyPreview(TThumbLoad::MakePreview(*sourceImage_, request));
 }
 
 // The end of loading with the file read and decoded on another thread: the
@@ -179,14 +179,14 @@ bool TThumb::ReadsAsCached(const std::string& name) {
     return CompareAsCached(CompareThumb);
 }
 
-void TThumb::fitThumbSize(const Picture& pixels) {
-    const PixelSize fitted = FitThumbSize({pixels.width(), pixels.height()}, MaxWidth, MaxHeight);
+void TThumb::fitThumbSize(const TJPEGImage& source) {
+    const PixelSize fitted = FitThumbSize({source.Width(), source.Height()}, MaxWidth, MaxHeight);
     fittedWidth_ = fitted.width;
     fittedHeight_ = fitted.height;
 }
 
 void TThumb::FitSizes() {
-    if (sourceImage_) fitThumbSize(sourceImage_->Pixels());
+    if (sourceImage_) fitThumbSize(*sourceImage_);
     const PixelSize dimensions = UpdateDimensions({SourceWidth, SourceHeight}, MaxOrigWidth, MaxOrigHeight);
     DimensionX = dimensions.width;
     DimensionY = dimensions.height;

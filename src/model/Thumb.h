@@ -178,7 +178,7 @@ private:
     void loadPreview();
     void takeOver(TThumbLoad& load);
     void applyPreview(TThumbLoad::Preview&& preview);
-    void fitThumbSize(const Picture& pixels);
+    void fitThumbSize(const TJPEGImage& source);
     PixelSize reportedSize() const;
 
     PreferencesSource preferences_;

@@ -12,6 +12,7 @@
 namespace kavel {
 
 class MemoryBudget;
+class TJPEGImage;
 class TimgData;
 class TPreferences;
 
@@ -45,9 +46,9 @@ public:
 
     static Request RequestFor(const std::string& path, int maxWidth, int maxHeight, const TPreferences& preferences);
 
-    // The fitted preview of a decoded picture, by the preview method of the
-    // request.
-    static Preview MakePreview(const Picture& pixels, const Request& request);
+    // The fitted preview of an image, by the preview method of the request,
+    // made from its rows as they are decoded.
+    static Preview MakePreview(const TJPEGImage& source, const Request& request);
 
     // Reads and decodes the file; never throws. The decode waits for its
     // share of the budget, in the order of place. An error of reading or
