@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include <QApplication>
 
 #include "app/BatchRun.h"
@@ -105,9 +107,21 @@ void allowDrawingOffscreen() {
     qputenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;wayland;offscreen");
 }
 
+// The allocator's threshold for blocks of their own would otherwise rise to
+// the size of the largest block freed: the many-megabyte file buffers and
+// decoder buffers of one photo after the other would then come from the
+// shared heap, which keeps the high-water mark of every mix of them. With a
+// fixed threshold such buffers are mapped for themselves and go back to the
+// system as soon as they are freed.
+void returnLargeBuffersWhenFreed() {
+    constexpr int kOwnMappingFrom = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBuffersWhenFreed();
     SetProgramDirectory(RunningProgramDirectory());
     UseEnvironmentLanguage(CatalogDirectory());
     auto preferences = std::make_unique<TPreferences>("");

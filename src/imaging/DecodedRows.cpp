@@ -4,7 +4,14 @@
 
 namespace kavel {
 
-DecodedRows::DecodedRows(const std::vector<std::uint8_t>& bytes, bool fast) {
+DecodedRows::DecodedRows(const std::vector<std::uint8_t>& bytes, bool fast) { start(bytes, fast); }
+
+DecodedRows::DecodedRows(std::vector<std::uint8_t>&& bytes, bool fast) : owned_(std::move(bytes)) {
+    start(owned_, fast);
+    if (jpeg_input_complete(&decompressor_.info())) owned_ = {};
+}
+
+void DecodedRows::start(const std::vector<std::uint8_t>& bytes, bool fast) {
     decompressor_.OpenHeader(bytes);
     decompressor_.SetDecodingMode(fast);
     jpeg_decompress_struct& info = decompressor_.info();

@@ -17,6 +17,9 @@ class DecodedRows final : public RowSource {
 public:
     // The bytes must outlive the source.
     DecodedRows(const std::vector<std::uint8_t>& bytes, bool fast);
+    // The bytes given to the source go as soon as the decoder has read them
+    // all, which for a progressive file is before the first row.
+    DecodedRows(std::vector<std::uint8_t>&& bytes, bool fast);
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -24,9 +27,11 @@ public:
     void Finish() override;
 
 private:
+    void start(const std::vector<std::uint8_t>& bytes, bool fast);
     int rowsLeft() const;
     void readInto(int count);
 
+    std::vector<std::uint8_t> owned_;
     JPEGDecompressor decompressor_;
     int width_ = 0;
     int height_ = 0;

@@ -327,6 +327,18 @@ std::unique_ptr<RowSource> TJPEGImage::Rows() const {
     return std::make_unique<DecodedRows>(encoded_, fastDecode_);
 }
 
+std::unique_ptr<RowSource> TJPEGImage::ReleaseRows() {
+    std::unique_ptr<RowSource> rows;
+    if (picture_)
+        rows = std::make_unique<PictureRows>(std::move(*picture_));
+    else
+        rows = std::make_unique<DecodedRows>(std::move(encoded_), fastDecode_);
+    encoded_ = {};
+    header_ = {};
+    picture_.reset();
+    return rows;
+}
+
 void TJPEGImage::DrawScaled(Picture& canvas, const Rect& rect) { canvas.drawScaled(*Rows(), rect); }
 
 void TJPEGImage::TakePicture(const Picture& picture) { TakePicture(Picture(picture)); }

@@ -69,6 +69,10 @@ public:
     // current mode as they are needed, without holding the whole picture.
     // The source is good while the image does not change.
     std::unique_ptr<RowSource> Rows() const;
+    // The same, handing the content over to the source: the decoder lets
+    // the bytes go as soon as it has read them all. The image is empty then,
+    // also when the decoder refuses the bytes.
+    std::unique_ptr<RowSource> ReleaseRows();
     // Nearest-neighbour stretch of the picture into rect of canvas, decoding
     // row by row when no picture is held.
     void DrawScaled(Picture& canvas, const Rect& rect);

@@ -41,14 +41,14 @@ TOriginalRender::Reduction TOriginalRender::ReductionFor(PixelSize source, int m
     return {fitted, fitted.width < file.width || fitted.height < file.height};
 }
 
-TJPEGImage TOriginalRender::Scale(PixelSize size, const Scaling& method, TJPEGImage& original) {
+TJPEGImage TOriginalRender::Scale(PixelSize size, const Scaling& method, RowSource& original) {
     Picture picture(size.width, size.height);
     const ScaleChoice choice = SelectScaleMethod(method.Quality, method.Algorithm);
     if (choice.method == ScaleMethod::Poor) {
-        original.DrawScaled(picture, Rect{0, 0, picture.width(), picture.height()});
+        picture.drawScaled(original, Rect{0, 0, picture.width(), picture.height()});
     } else if (choice.method == ScaleMethod::Resample) {
         const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
-        ResampleBitmap(*original.Rows(), picture, filter.function, filter.support);
+        ResampleBitmap(original, picture, filter.function, filter.support);
     }
     TJPEGImage scaled;
     scaled.SetEncodeQuality(std::clamp(method.JPEGQuality, 1, 100));
@@ -95,8 +95,7 @@ TOriginalRender TOriginalRender::Render(const Request& request, MemoryBudget& bu
         const PixelSize size = *reduction.Dimensions;
         const std::size_t canvas = request.Method.FixSize ? pictureBytes(request.Method.Canvas) : 0;
         const MemoryBudget::Share share(budget, place, original->DecodeBytes() + pictureBytes(size) + canvas);
-        auto scaled = std::make_unique<TJPEGImage>(Scale(size, request.Method, *original));
-        original.reset();
+        auto scaled = std::make_unique<TJPEGImage>(Scale(size, request.Method, *original->ReleaseRows()));
         scaled->Encode();
         render.Image = std::move(scaled);
     } catch (...) {

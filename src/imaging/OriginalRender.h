@@ -12,6 +12,7 @@
 namespace kavel {
 
 class MemoryBudget;
+class RowSource;
 class TJPEGImage;
 class TPreferences;
 class TThumb;
@@ -58,9 +59,10 @@ public:
 
     static Reduction ReductionFor(PixelSize source, int maxOrigWidth, int maxOrigHeight, PixelSize file);
 
-    // The scaled picture of original at the given size, by the method, as a
-    // JPEG image to encode at JPEGQuality, on its canvas with FixSize.
-    static TJPEGImage Scale(PixelSize size, const Scaling& method, TJPEGImage& original);
+    // The scaled picture of the original's rows at the given size, by the
+    // method, as a JPEG image to encode at JPEGQuality, on its canvas with
+    // FixSize.
+    static TJPEGImage Scale(PixelSize size, const Scaling& method, RowSource& original);
 
     // True when writing the entry's original will scale it by a built-in
     // method, as far as the entry tells: only that work is done ahead.

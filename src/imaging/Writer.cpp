@@ -121,6 +121,11 @@ public:
 
     TJPEGImage& image() { return *entry_.SourceImage(); }
 
+    // The rows of the image; one loaded for this write alone is handed to
+    // the decoder, which lets the bytes of a progressive file go before the
+    // first row.
+    std::unique_ptr<RowSource> rows() { return loaded_ ? image().ReleaseRows() : image().Rows(); }
+
 private:
     TThumb& entry_;
     bool loaded_;
@@ -165,10 +170,10 @@ void saveOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGIma
                              linksAtOriginal(inPlace));
 }
 
-void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGImage& original,
+void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, HeldSourceImage& original,
                          const std::string& target, bool inPlace) {
     TJPEGImage scaled = TOriginalRender::Scale({entry.DimensionX, entry.DimensionY},
-                                               TOriginalRender::Scaling::From(preferences), original);
+                                               TOriginalRender::Scaling::From(preferences), *original.rows());
     saveOriginal(entry, preferences, scaled, target, inPlace);
 }
 
@@ -250,7 +255,7 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRend
         } else if (usesProgramme(preferences.OriginalQuality)) {
             writeOriginalByProgramme(entry, preferences, target, inPlace);
         } else {
-            writeScaledOriginal(entry, preferences, original, target, inPlace);
+            writeScaledOriginal(entry, preferences, source, target, inPlace);
         }
     }
     entry.Size = fileSize(target) / 1024;

@@ -147,7 +147,9 @@ void TThumb::loadPreview() {
     }
     const TThumbLoad::Request request =
         TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
-    applyPreview(TThumbLoad::MakePreview(*sourceImage_, request));
+    // The held image goes after loading anyway; handing it to the decoder
+    // lets the bytes of a progressive file go before its rows come.
+    applyPreview(TThumbLoad::MakePreview(*sourceImage_->ReleaseRows(), request));
 }
 
 // The end of loading with the file read and decoded on another thread: the

@@ -20,21 +20,20 @@ TThumbLoad::Request TThumbLoad::RequestFor(const std::string& path, int maxWidth
     return {path, maxWidth, maxHeight, preferences.ThumbsQuality, preferences.ThumbsAlgorithm};
 }
 
-TThumbLoad::Preview TThumbLoad::MakePreview(const TJPEGImage& source, const Request& request) {
-    const std::unique_ptr<RowSource> rows = source.Rows();
-    const int width = rows->Width();
-    const int height = rows->Height();
+TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& request) {
+    const int width = rows.Width();
+    const int height = rows.Height();
     const PixelSize fitted = FitThumbSize({width, height}, request.MaxWidth, request.MaxHeight);
     Preview made{fitted.width, fitted.height, width, height, Picture(fitted.width, fitted.height)};
     const ScaleChoice choice = SelectScaleMethod(request.ThumbsQuality, request.ThumbsAlgorithm);
     switch (choice.method) {
         case ScaleMethod::Poor:
         case ScaleMethod::External:
-            made.Pixels.drawScaled(*rows, Rect{0, 0, fitted.width, fitted.height});
+            made.Pixels.drawScaled(rows, Rect{0, 0, fitted.width, fitted.height});
             break;
         case ScaleMethod::Resample: {
             const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
-            ResampleBitmap(*rows, made.Pixels, filter.function, filter.support);
+            ResampleBitmap(rows, made.Pixels, filter.function, filter.support);
             break;
         }
     }
@@ -63,9 +62,8 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
         // reach this load.
         load.steady_ = load.source_ == FileIdentity::Of(request.Path);
         const MemoryBudget::Share share(budget, place, source.DecodeBytes());
-        load.Made = MakePreview(source, request);
         // The decoder's buffers go before their share does.
-        source = TJPEGImage();
+        load.Made = MakePreview(*source.ReleaseRows(), request);
     } catch (...) {
         load.Error = std::current_exception();
     }

@@ -12,7 +12,7 @@
 namespace kavel {
 
 class MemoryBudget;
-class TJPEGImage;
+class RowSource;
 class TimgData;
 class TPreferences;
 
@@ -46,9 +46,9 @@ public:
 
     static Request RequestFor(const std::string& path, int maxWidth, int maxHeight, const TPreferences& preferences);
 
-    // The fitted preview of an image, by the preview method of the request,
-    // made from its rows as they are decoded.
-    static Preview MakePreview(const TJPEGImage& source, const Request& request);
+    // The fitted preview of a picture, by the preview method of the request,
+    // made from its rows as they come.
+    static Preview MakePreview(RowSource& rows, const Request& request);
 
     // Reads and decodes the file; never throws. The decode waits for its
     // share of the budget, in the order of place. An error of reading or
