@@ -2,32 +2,52 @@
 
 #include <algorithm>
 
+#include "base/RegularFile.h"
+
 namespace kavel {
 
-DecodedRows::DecodedRows(const std::vector<std::uint8_t>& bytes, bool fast) { start(bytes, fast); }
-
-DecodedRows::DecodedRows(std::vector<std::uint8_t>&& bytes, bool fast) : owned_(std::move(bytes)) {
-    start(owned_, fast);
-    if (jpeg_input_complete(&decompressor_.info())) owned_ = {};
+DecodedRows::DecodedRows(const std::vector<std::uint8_t>& bytes, bool fast) {
+    decompressor_.OpenHeader(bytes);
+    readHeader(fast);
 }
 
-void DecodedRows::start(const std::vector<std::uint8_t>& bytes, bool fast) {
-    decompressor_.OpenHeader(bytes);
+DecodedRows::DecodedRows(const std::string& path, bool fast) : file_(std::make_unique<RegularFile>(path)) {
+    decompressor_.OpenHeader(*file_);
+    readHeader(fast);
+}
+
+DecodedRows::~DecodedRows() = default;
+
+void DecodedRows::readHeader(bool fast) {
     decompressor_.SetDecodingMode(fast);
+    const jpeg_decompress_struct& info = decompressor_.info();
+    // Decoding at full size, the picture has the frame's size.
+    width_ = static_cast<int>(info.image_width);
+    height_ = static_cast<int>(info.image_height);
+    cmyk_ = decompressor_.IsCmyk();
+}
+
+void DecodedRows::start() {
     jpeg_decompress_struct& info = decompressor_.info();
     decompressor_.Run([&] { jpeg_start_decompress(&info); });
-    width_ = static_cast<int>(info.output_width);
-    height_ = static_cast<int>(info.output_height);
-    cmyk_ = decompressor_.IsCmyk();
+    started_ = true;
     const std::size_t stride = static_cast<std::size_t>(width_) * 3;
     band_.resize(stride * kMostRows);
     if (cmyk_) cmykRow_.resize(static_cast<std::size_t>(width_) * 4);
     for (int i = 0; i < kMostRows; ++i) rows_[i] = band_.data() + stride * static_cast<std::size_t>(i);
 }
 
+int DecodedRows::rowsLeft() const {
+    if (finished_) return 0;
+    if (!started_) return height_;
+    const jpeg_decompress_struct& info = decompressor_.info();
+    return static_cast<int>(info.output_height - info.output_scanline);
+}
+
 // The library hands out at most the rows of one of its own bands per call,
 // so it is asked until it has given them all.
 void DecodedRows::readInto(int count) {
+    if (!started_) start();
     jpeg_decompress_struct& info = decompressor_.info();
     bool done = false;
     decompressor_.Run([&] {
@@ -48,11 +68,6 @@ void DecodedRows::readInto(int count) {
         }
     });
     finished_ = done;
-}
-
-int DecodedRows::rowsLeft() const {
-    const jpeg_decompress_struct& info = decompressor_.info();
-    return finished_ ? 0 : static_cast<int>(info.output_height - info.output_scanline);
 }
 
 const std::uint8_t* const* DecodedRows::NextRows(int count) {

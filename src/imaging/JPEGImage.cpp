@@ -292,18 +292,6 @@ int TJPEGImage::Width() const { return picture_ ? picture_->width() : header_.wi
 
 int TJPEGImage::Height() const { return picture_ ? picture_->height() : header_.height; }
 
-std::size_t TJPEGImage::DecodeBytes() const {
-    const std::size_t width = static_cast<std::size_t>(Width());
-    const std::size_t pixels = width * static_cast<std::size_t>(Height());
-    const std::size_t components = header_.grayscale ? 1 : header_.cmyk ? 4 : 3;
-    // Two bytes a coefficient, one coefficient a sample where no component
-    // is subsampled: the largest such buffer can get.
-    const std::size_t coefficients = header_.progressive ? pixels * components * 2 : 0;
-    // Our band and the library's own rows of samples, generously.
-    constexpr std::size_t kBandRows = 4 * RowSource::kMostRows;
-    return coefficients + width * 4 * kBandRows;
-}
-
 void TJPEGImage::SetFastDecode(bool fast) {
     if (fast == fastDecode_) return;
     fastDecode_ = fast;
@@ -325,18 +313,6 @@ void TJPEGImage::CopyToPicture(Picture& picture) { picture = Pixels(); }
 std::unique_ptr<RowSource> TJPEGImage::Rows() const {
     if (picture_) return std::make_unique<PictureRows>(*picture_);
     return std::make_unique<DecodedRows>(encoded_, fastDecode_);
-}
-
-std::unique_ptr<RowSource> TJPEGImage::ReleaseRows() {
-    std::unique_ptr<RowSource> rows;
-    if (picture_)
-        rows = std::make_unique<PictureRows>(std::move(*picture_));
-    else
-        rows = std::make_unique<DecodedRows>(std::move(encoded_), fastDecode_);
-    encoded_ = {};
-    header_ = {};
-    picture_.reset();
-    return rows;
 }
 
 void TJPEGImage::DrawScaled(Picture& canvas, const Rect& rect) { canvas.drawScaled(*Rows(), rect); }

@@ -46,11 +46,6 @@ public:
     bool IsCmyk() const { return header_.cmyk; }
     bool IsProgressive() const { return header_.progressive; }
 
-    // The most memory reading the rows of the held bytes takes: the band of
-    // rows and, for a progressive file, the library's buffer of all its
-    // coefficients.
-    std::size_t DecodeBytes() const;
-
     // Off by default. Changing it drops a picture decoded from the held bytes.
     bool FastDecode() const { return fastDecode_; }
     void SetFastDecode(bool fast);
@@ -69,10 +64,6 @@ public:
     // current mode as they are needed, without holding the whole picture.
     // The source is good while the image does not change.
     std::unique_ptr<RowSource> Rows() const;
-    // The same, handing the content over to the source: the decoder lets
-    // the bytes go as soon as it has read them all. The image is empty then,
-    // also when the decoder refuses the bytes.
-    std::unique_ptr<RowSource> ReleaseRows();
     // Nearest-neighbour stretch of the picture into rect of canvas, decoding
     // row by row when no picture is held.
     void DrawScaled(Picture& canvas, const Rect& rect);

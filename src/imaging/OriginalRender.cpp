@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/MemoryBudget.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
@@ -77,30 +78,28 @@ TOriginalRender TOriginalRender::Render(const Request& request, MemoryBudget& bu
     TOriginalRender render;
     render.source_ = FileIdentity::Of(request.SourcePath);
     try {
-        auto original = std::make_unique<TJPEGImage>();
-        try {
-            original->LoadJpegFile(request.SourcePath);
-        } catch (...) {
-            render.steady_ = render.source_ == FileIdentity::Of(request.SourcePath);
-            throw;
-        }
-        render.steady_ = render.source_ == FileIdentity::Of(request.SourcePath);
-        const Reduction reduction = ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight,
-                                                 {original->Width(), original->Height()});
+        auto rows = std::make_unique<DecodedRows>(request.SourcePath, false);
+        const Reduction reduction =
+            ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight, {rows->Width(), rows->Height()});
         render.Dimensions = reduction.Dimensions;
-        if (!reduction.Needed) {
-            render.Image = std::move(original);
-            return render;
+        if (reduction.Needed) {
+            const PixelSize size = *reduction.Dimensions;
+            const std::size_t canvas = request.Method.FixSize ? pictureBytes(request.Method.Canvas) : 0;
+            const MemoryBudget::Share share(budget, place, rows->DecodeBytes() + pictureBytes(size) + canvas);
+            auto scaled = std::make_unique<TJPEGImage>(Scale(size, request.Method, *rows));
+            rows.reset();
+            scaled->Encode();
+            render.Image = std::move(scaled);
+        } else {
+            rows.reset();
+            render.Image = std::make_unique<TJPEGImage>();
+            render.Image->LoadJpegFile(request.SourcePath);
         }
-        const PixelSize size = *reduction.Dimensions;
-        const std::size_t canvas = request.Method.FixSize ? pictureBytes(request.Method.Canvas) : 0;
-        const MemoryBudget::Share share(budget, place, original->DecodeBytes() + pictureBytes(size) + canvas);
-        auto scaled = std::make_unique<TJPEGImage>(Scale(size, request.Method, *original->ReleaseRows()));
-        scaled->Encode();
-        render.Image = std::move(scaled);
     } catch (...) {
+        render.Image.reset();
         render.Error = std::current_exception();
     }
+    render.steady_ = render.source_ == FileIdentity::Of(request.SourcePath);
     return render;
 }
 

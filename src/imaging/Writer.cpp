@@ -19,6 +19,7 @@
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "i18n/VersionText.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/JPEGImage.h"
@@ -99,36 +100,37 @@ private:
     std::string path_;
 };
 
-// The entry's full-size image for the time of one write: the one it holds
-// already, or one loaded from its file and released afterwards.
-class HeldSourceImage {
+// The entry's original for the time of one write: the image the entry holds
+// already, or its file, whose rows are decoded as they are needed and whose
+// bytes are read only to be copied.
+class OriginalSource {
 public:
-    HeldSourceImage(TThumb& entry, const std::string& path) : entry_(entry), loaded_(entry.SourceImage() == nullptr) {
-        TJPEGImage& image = entry.HoldSourceImage();
-        if (!loaded_) return;
-        try {
-            image.LoadJpegFile(path);
-        } catch (...) {
-            entry.ReleaseSourceImage();
-            throw;
-        }
+    OriginalSource(TThumb& entry, const std::string& path) : path_(path), held_(entry.SourceImage()) {
+        if (!held_) rows_ = std::make_unique<DecodedRows>(path, false);
     }
-    ~HeldSourceImage() {
-        if (loaded_) entry_.ReleaseSourceImage();
+
+    PixelSize size() const {
+        return held_ ? PixelSize{held_->Width(), held_->Height()} : PixelSize{rows_->Width(), rows_->Height()};
     }
-    HeldSourceImage(const HeldSourceImage&) = delete;
-    HeldSourceImage& operator=(const HeldSourceImage&) = delete;
 
-    TJPEGImage& image() { return *entry_.SourceImage(); }
+    RowSource& rows() {
+        if (held_) heldRows_ = held_->Rows();
+        return held_ ? *heldRows_ : *rows_;
+    }
 
-    // The rows of the image; one loaded for this write alone is handed to
-    // the decoder, which lets the bytes of a progressive file go before the
-    // first row.
-    std::unique_ptr<RowSource> rows() { return loaded_ ? image().ReleaseRows() : image().Rows(); }
+    TJPEGImage& image() {
+        if (held_) return *held_;
+        rows_.reset();
+        loaded_.LoadJpegFile(path_);
+        return loaded_;
+    }
 
 private:
-    TThumb& entry_;
-    bool loaded_;
+    std::string path_;
+    TJPEGImage* held_;
+    std::unique_ptr<RowSource> rows_;
+    std::unique_ptr<RowSource> heldRows_;
+    TJPEGImage loaded_;
 };
 
 std::string sourcePath(const TThumb& entry) { return entry.DirName() + entry.Filename(); }
@@ -152,10 +154,9 @@ void setDimensions(TThumb& entry, const std::optional<PixelSize>& dimensions) {
 
 // Sets DimensionX and DimensionY and tells whether the original must be made
 // smaller than its file is.
-bool needsReduction(TThumb& entry, const TJPEGImage& original) {
-    const TOriginalRender::Reduction reduction =
-        TOriginalRender::ReductionFor({entry.SourceWidth, entry.SourceHeight}, entry.MaxOrigWidth,
-                                      entry.MaxOrigHeight, {original.Width(), original.Height()});
+bool needsReduction(TThumb& entry, PixelSize file) {
+    const TOriginalRender::Reduction reduction = TOriginalRender::ReductionFor(
+        {entry.SourceWidth, entry.SourceHeight}, entry.MaxOrigWidth, entry.MaxOrigHeight, file);
     setDimensions(entry, reduction.Dimensions);
     return reduction.Needed;
 }
@@ -170,10 +171,10 @@ void saveOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGIma
                              linksAtOriginal(inPlace));
 }
 
-void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, HeldSourceImage& original,
+void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, OriginalSource& original,
                          const std::string& target, bool inPlace) {
     TJPEGImage scaled = TOriginalRender::Scale({entry.DimensionX, entry.DimensionY},
-                                               TOriginalRender::Scaling::From(preferences), *original.rows());
+                                               TOriginalRender::Scaling::From(preferences), original.rows());
     saveOriginal(entry, preferences, scaled, target, inPlace);
 }
 
@@ -248,10 +249,9 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRend
     if (rendered && !entry.SourceImage() && rendered->ReadsTheSameFile(sourcePath(entry))) {
         writeRendered(entry, preferences, *rendered, target, inPlace);
     } else {
-        HeldSourceImage source(entry, sourcePath(entry));
-        TJPEGImage& original = source.image();
-        if (!needsReduction(entry, original)) {
-            saveOriginal(entry, preferences, original, target, inPlace);
+        OriginalSource source(entry, sourcePath(entry));
+        if (!needsReduction(entry, source.size())) {
+            saveOriginal(entry, preferences, source.image(), target, inPlace);
         } else if (usesProgramme(preferences.OriginalQuality)) {
             writeOriginalByProgramme(entry, preferences, target, inPlace);
         } else {

@@ -11,6 +11,7 @@
 
 #include "base/RegularFile.h"
 #include "i18n/NameCollation.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/SizeRules.h"
 #include "metadata/DateTimeFields.h"
@@ -140,16 +141,14 @@ double TThumb::LastWriteTimeOnDisk() const {
 }
 
 void TThumb::loadPreview() {
-    if (!sourceImage_) {
-        TJPEGImage& source = HoldSourceImage();
-        source.SetFastDecode(true);
-        source.LoadJpegFile(dirName_ + filename_);
-    }
     const TThumbLoad::Request request =
         TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
-    // The held image goes after loading anyway; handing it to the decoder
-    // lets the bytes of a progressive file go before its rows come.
-    applyPreview(TThumbLoad::MakePreview(*sourceImage_->ReleaseRows(), request));
+    if (sourceImage_) {
+        applyPreview(TThumbLoad::MakePreview(*sourceImage_->Rows(), request));
+        return;
+    }
+    DecodedRows rows(dirName_ + filename_, true);
+    applyPreview(TThumbLoad::MakePreview(rows, request));
 }
 
 // The end of loading with the file read and decoded on another thread: the

@@ -1,8 +1,8 @@
 #include "model/ThumbLoad.h"
 
 #include "base/MemoryBudget.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/FilterTable.h"
-#include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
 #include "metadata/TimgData.h"
@@ -50,23 +50,15 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
         // Damaged metadata never keeps an image out of the gallery.
     }
     try {
-        TJPEGImage source;
-        source.SetFastDecode(true);
-        try {
-            source.LoadJpegFile(request.Path);
-        } catch (...) {
-            load.steady_ = load.source_ == FileIdentity::Of(request.Path);
-            throw;
-        }
-        // The bytes are in memory now; later changes of the file do not
-        // reach this load.
-        load.steady_ = load.source_ == FileIdentity::Of(request.Path);
-        const MemoryBudget::Share share(budget, place, source.DecodeBytes());
+        auto rows = std::make_unique<DecodedRows>(request.Path, true);
+        const MemoryBudget::Share share(budget, place, rows->DecodeBytes());
+        load.Made = MakePreview(*rows, request);
         // The decoder's buffers go before their share does.
-        load.Made = MakePreview(*source.ReleaseRows(), request);
+        rows.reset();
     } catch (...) {
         load.Error = std::current_exception();
     }
+    load.steady_ = load.source_ == FileIdentity::Of(request.Path);
     return load;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <jerror.h>
@@ -79,6 +80,27 @@ TEST(DecodedRows, BandsOfAnySizeGiveTheWholePicturesRows) {
             }
         }
     }
+}
+
+// Read from disk a buffer at a time, a file gives the rows it gives from
+// memory; a cut one too, which both end with an inserted end marker.
+TEST(DecodedRows, RowsReadFromTheFileEqualThoseFromItsBytes) {
+    TempDir dir;
+    std::vector<File> files = filesOfEveryKind();
+    const std::string large = encodeJpeg(photoLike(1600, 900));
+    files.push_back({"larger than the read buffer", large});
+    files.push_back({"cut inside the scan", large.substr(0, large.size() * 2 / 3)});
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        writeFile(dir.file("photo.jpg"), file.jpeg);
+        const std::vector<std::uint8_t> bytes = bytesOf(file.jpeg);
+        for (const bool fast : {false, true}) {
+            DecodedRows fromMemory(bytes, fast);
+            DecodedRows fromFile(dir.file("photo.jpg"), fast);
+            EXPECT_EQ(collect(fromFile, {16}), collect(fromMemory, {16}));
+        }
+    }
+    EXPECT_THROW(DecodedRows(dir.file("missing.jpg"), false), std::system_error);
 }
 
 // The preview and the scaled copy read rows as they are decoded; they must
