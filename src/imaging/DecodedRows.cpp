@@ -31,10 +31,8 @@ void DecodedRows::start() {
     jpeg_decompress_struct& info = decompressor_.info();
     decompressor_.Run([&] { jpeg_start_decompress(&info); });
     started_ = true;
-    const std::size_t stride = static_cast<std::size_t>(width_) * 3;
-    band_.resize(stride * kMostRows);
-    if (cmyk_) cmykRow_.resize(static_cast<std::size_t>(width_) * 4);
-    for (int i = 0; i < kMostRows; ++i) rows_[i] = band_.data() + stride * static_cast<std::size_t>(i);
+    band_.emplace(width_, cmyk_);
+    rows_ = band_->Rows();
 }
 
 int DecodedRows::rowsLeft() const {
@@ -44,24 +42,12 @@ int DecodedRows::rowsLeft() const {
     return static_cast<int>(info.output_height - info.output_scanline);
 }
 
-// The library hands out at most the rows of one of its own bands per call,
-// so it is asked until it has given them all.
 void DecodedRows::readInto(int count) {
     if (!started_) start();
     jpeg_decompress_struct& info = decompressor_.info();
     bool done = false;
     decompressor_.Run([&] {
-        int made = 0;
-        while (made < count) {
-            if (cmyk_) {
-                JSAMPROW row = cmykRow_.data();
-                if (jpeg_read_scanlines(&info, &row, 1) == 1)
-                    JPEGDecompressor::CmykRowToRgb(cmykRow_.data(), rows_[made++], width_);
-            } else {
-                made += static_cast<int>(
-                    jpeg_read_scanlines(&info, rows_ + made, static_cast<JDIMENSION>(count - made)));
-            }
-        }
+        band_->Read(info, count);
         if (info.output_scanline == info.output_height) {
             jpeg_finish_decompress(&info);
             done = true;

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imaging/JPEGDecompressor.h"
 #include "imaging/RowSource.h"
+#include "imaging/ScanlineBand.h"
 
 namespace kavel {
 
@@ -37,6 +39,8 @@ public:
 
     // The most memory decoding the rows takes, known from the header.
     std::size_t DecodeBytes() const { return decompressor_.DecodeBytes(); }
+    // The decompressor with the header read, for what it tells of the file.
+    const JPEGDecompressor& Header() const { return decompressor_; }
 
 private:
     void readHeader(bool fast);
@@ -51,9 +55,8 @@ private:
     bool cmyk_ = false;
     bool started_ = false;
     bool finished_ = false;
-    std::vector<std::uint8_t> band_;
-    std::vector<std::uint8_t> cmykRow_;
-    std::uint8_t* rows_[kMostRows] = {};
+    std::optional<ScanlineBand> band_;
+    const std::uint8_t* const* rows_ = nullptr;
 };
 
 }  // namespace kavel

@@ -149,6 +149,28 @@ void JPEGDecompressor::SetDecodingMode(bool fast) {
 
 bool JPEGDecompressor::IsCmyk() const { return info().num_components == 4 && info().out_color_space == JCS_CMYK; }
 
+bool JPEGDecompressor::UpsamplesNoComponent() const {
+    const jpeg_decompress_struct& header = info();
+    for (int ci = 0; ci < header.num_components; ++ci) {
+        const jpeg_component_info& component = header.comp_info[ci];
+        if (component.h_samp_factor != header.max_h_samp_factor || component.v_samp_factor != header.max_v_samp_factor)
+            return false;
+    }
+    return true;
+}
+
+void JPEGDecompressor::ReadAllScans() {
+    jpeg_decompress_struct& decoding = info();
+    Run([&] {
+        // The library's own loop calls the monitor before each step too.
+        for (;;) {
+            limitScans(reinterpret_cast<j_common_ptr>(&decoding));
+            const int reached = jpeg_consume_input(&decoding);
+            if (reached == JPEG_REACHED_EOI || reached == JPEG_SUSPENDED) break;
+        }
+    });
+}
+
 void JPEGDecompressor::CmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width) {
     for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
         const int k = cmyk[3] - 255;

@@ -49,6 +49,16 @@ public:
     void SetDecodingMode(bool fast);
 
     bool IsCmyk() const;
+    bool IsProgressive() const { return info().progressive_mode != FALSE; }
+
+    // True when every component has the largest sampling factors, so that
+    // no component is upsampled (a grey file is such a file).
+    bool UpsamplesNoComponent() const;
+
+    // For buffered-image mode after jpeg_start_decompress: reads every scan
+    // into the library's coefficient buffer as jpeg_start_decompress does
+    // for a multi-scan file otherwise, under the same scan limit.
+    void ReadAllScans();
 
     // CMYK JPEG files commonly store their components inverted, as Adobe's
     // programs write them; this is the conversion for that form.
