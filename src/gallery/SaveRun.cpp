@@ -209,7 +209,10 @@ private:
         if (!entry.InGallery() || session.Settings.MenuOnlyThumbs || session.List.HTMLOutputOnly ||
             !TOriginalRender::RendersAhead(entry, p))
             return {};
-        return [request = TOriginalRender::RequestFor(entry, p), budget = &budget_, i] {
+        const TOriginalRender::Request request = TOriginalRender::RequestFor(entry, p);
+        // The scan made this one already; WriteOriginal takes it from the entry.
+        if (entry.KeptOriginal() && entry.KeptOriginal()->Serves(request)) return {};
+        return [request, budget = &budget_, i] {
             return TOriginalRender::Render(request, *budget, i);
         };
     }

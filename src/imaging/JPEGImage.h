@@ -45,6 +45,8 @@ public:
     bool IsGrayscale() const { return header_.grayscale; }
     bool IsCmyk() const { return header_.cmyk; }
     bool IsProgressive() const { return header_.progressive; }
+    // The size of the held bytes.
+    std::size_t EncodedSize() const { return encoded_.size(); }
 
     // Off by default. Changing it drops a picture decoded from the held bytes.
     bool FastDecode() const { return fastDecode_; }

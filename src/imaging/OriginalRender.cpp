@@ -61,9 +61,19 @@ TJPEGImage TOriginalRender::Scale(PixelSize size, const Scaling& method, RowSour
 }
 
 bool TOriginalRender::RendersAhead(const TThumb& entry, const TPreferences& preferences) {
-    if (preferences.OriginalQuality == static_cast<int>(ScaleMethod::External)) return false;
-    const PixelSize source{entry.SourceWidth, entry.SourceHeight};
-    return ReductionFor(source, entry.MaxOrigWidth, entry.MaxOrigHeight, source).Needed;
+    return Scales(RequestFor(entry, preferences));
+}
+
+bool TOriginalRender::Scales(const Request& request) {
+    if (request.Method.Quality == static_cast<int>(ScaleMethod::External)) return false;
+    return ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight, request.Source).Needed;
+}
+
+std::size_t TOriginalRender::ScaleBytes(const Request& request) {
+    const std::optional<PixelSize> size =
+        ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight, request.Source).Dimensions;
+    const std::size_t canvas = request.Method.FixSize ? pictureBytes(request.Method.Canvas) : 0;
+    return (size ? pictureBytes(*size) : 0) + canvas;
 }
 
 TOriginalRender::Request TOriginalRender::RequestFor(const TThumb& entry, const TPreferences& preferences) {
@@ -74,8 +84,14 @@ TOriginalRender::Request TOriginalRender::RequestFor(const TThumb& entry, const 
             Scaling::From(preferences)};
 }
 
+TOriginalRender::Request TOriginalRender::RequestFor(const std::string& path, PixelSize source,
+                                                     const Expected& expected) {
+    return {path, source, expected.MaxOrigWidth, expected.MaxOrigHeight, expected.Method};
+}
+
 TOriginalRender TOriginalRender::Render(const Request& request, MemoryBudget& budget, std::size_t place) {
     TOriginalRender render;
+    render.request_ = request;
     render.source_ = FileIdentity::Of(request.SourcePath);
     try {
         auto rows = std::make_unique<DecodedRows>(request.SourcePath, false);
@@ -100,6 +116,30 @@ TOriginalRender TOriginalRender::Render(const Request& request, MemoryBudget& bu
         render.Error = std::current_exception();
     }
     render.steady_ = render.source_ == FileIdentity::Of(request.SourcePath);
+    return render;
+}
+
+std::optional<TOriginalRender> TOriginalRender::Keep(const Request& request, RowSource& rows,
+                                                    const FileIdentity& read) {
+    if (KeptMemory::Full()) return std::nullopt;
+    TOriginalRender render;
+    render.request_ = request;
+    render.source_ = read;
+    render.steady_ = true;
+    // As Render finds it from the file's own size, which is the rows'.
+    const PixelSize file{rows.Width(), rows.Height()};
+    const Reduction reduction = ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight, file);
+    if (!reduction.Needed) return std::nullopt;
+    render.Dimensions = reduction.Dimensions;
+    try {
+        auto scaled = std::make_unique<TJPEGImage>(Scale(*reduction.Dimensions, request.Method, rows));
+        scaled->Encode();
+        render.kept_ = KeptMemory::Reserve(scaled->EncodedSize());
+        if (!render.kept_.Granted()) return std::nullopt;
+        render.Image = std::move(scaled);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     return render;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/FileIdentity.h"
+#include "base/KeptMemory.h"
 #include "imaging/SizeRules.h"
 
 namespace kavel {
@@ -34,6 +35,7 @@ public:
         std::string CanvasColour;
 
         static Scaling From(const TPreferences& preferences);
+        bool operator==(const Scaling&) const = default;
     };
 
     struct Request {
@@ -42,6 +44,16 @@ public:
         int MaxOrigWidth = 0;
         int MaxOrigHeight = 0;
         Scaling Method;
+        bool operator==(const Request&) const = default;
+    };
+
+    // What a save run is expected to ask of every original: a scan that
+    // knows it can make the scaled originals along with the previews.
+    struct Expected {
+        int MaxOrigWidth = 0;
+        int MaxOrigHeight = 0;
+        Scaling Method;
+        bool operator==(const Expected&) const = default;
     };
 
     // The size to write and whether the file must be made smaller for it.
@@ -68,11 +80,27 @@ public:
     // method, as far as the entry tells: only that work is done ahead.
     static bool RendersAhead(const TThumb& entry, const TPreferences& preferences);
     static Request RequestFor(const TThumb& entry, const TPreferences& preferences);
+    static Request RequestFor(const std::string& path, PixelSize source, const Expected& expected);
+    // True when the request scales its original by a built-in method.
+    static bool Scales(const Request& request);
+    // The memory that scaling for the request holds besides the source's rows.
+    static std::size_t ScaleBytes(const Request& request);
 
     // Reads, decodes, scales and encodes; never throws. The decode waits for
     // its share of the budget, in the order of place. An error is kept for
     // the entry's turn.
     static TOriginalRender Render(const Request& request, MemoryBudget& budget, std::size_t place);
+
+    // The render of a request that Scales, made from the default-mode rows
+    // of its source as a load read them, to be kept for the save run; read
+    // is the file's identity from before that load, which drops the render
+    // when the file did not stay so. Nothing when the renders kept already
+    // fill their memory cap, and nothing on an error, which the save run
+    // then meets on its own.
+    static std::optional<TOriginalRender> Keep(const Request& request, RowSource& rows, const FileIdentity& read);
+
+    // True when this render was made for the request.
+    bool Serves(const Request& request) const { return request_ == request; }
 
     // True when the file at path is in the state this render read it in.
     bool ReadsTheSameFile(const std::string& path) const;
@@ -84,8 +112,10 @@ public:
     std::exception_ptr Error;
 
 private:
+    Request request_;
     FileIdentity source_;
     bool steady_ = false;
+    KeptMemory::Reservation kept_;
 };
 
 }  // namespace kavel

@@ -246,6 +246,9 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRend
     const bool inPlace = writesInPlace(entry);
     const std::string target =
         inPlace ? sourcePath(entry) : entry.SaveToDirName() + OriginalFileName(entry, preferences);
+    // A copy the scan made for this run serves once.
+    std::optional<TOriginalRender> kept = entry.TakeKeptOriginal();
+    if (!rendered && kept && kept->Serves(TOriginalRender::RequestFor(entry, preferences))) rendered = &*kept;
     if (rendered && !entry.SourceImage() && rendered->ReadsTheSameFile(sourcePath(entry))) {
         writeRendered(entry, preferences, *rendered, target, inPlace);
     } else {

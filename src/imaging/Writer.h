@@ -36,7 +36,8 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences);
 void WriteOriginal(TThumb& entry, const TPreferences& preferences);
 // The same, writing what a render made ahead of time when the source is still
 // in the state that render read it in; otherwise the work is done now.
-// rendered may be nullptr.
+// rendered may be nullptr: then a copy the scan kept for this very request
+// (TThumb::KeptOriginal) serves in its place. The kept copy is let go.
 void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRender* rendered);
 
 }  // namespace kavel

@@ -22,6 +22,7 @@
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "imaging/ErrorReason.h"
+#include "imaging/OriginalRender.h"
 #include "prefs/StrToInt.h"
 
 namespace kavel {
@@ -252,6 +253,8 @@ public:
           title_(session.Ui.Title()) {}
 
     const std::string& Title() const { return title_; }
+    // The preference as it was before the scan.
+    bool ImgFixSize() const { return imgFixSize_; }
 
     void Restore() {
         TPreferences& preferences = *session_.Preferences;
@@ -271,6 +274,33 @@ private:
     bool imgFixSize_;
     std::string title_;
 };
+
+// The limit of a window field as the save run takes it: none when the switch
+// is off; nothing known when the field holds no number.
+std::optional<int> expectedLimit(const LimitSetting& setting) {
+    if (!setting.Enabled) return 0;
+    return TryStrToInt(setting.Value);
+}
+
+// What a save run that follows will ask of the originals, with the window
+// and the preferences as they stand: the limits it takes from the window and
+// the method of the preferences. A guess only, so the scan can make the
+// scaled originals along with the previews; the save run uses one only when
+// its own request is the same. Nothing when the run writes no originals or
+// the guess is not sure.
+std::optional<TOriginalRender::Expected> expectedOriginals(const Session& session, const ScanState& state) {
+    const WorkingSettings& settings = session.Settings;
+    if (settings.MenuOnlyThumbs) return std::nullopt;
+    const std::optional<int> width = expectedLimit(settings.OrigWidth);
+    const std::optional<int> height = expectedLimit(settings.OrigHeight);
+    if (!width || !height || (*width <= 0 && *height <= 0)) return std::nullopt;
+    // The run stores the limits it takes as the canvas size.
+    TOriginalRender::Scaling method = TOriginalRender::Scaling::From(*session.Preferences);
+    if (settings.OrigWidth.Enabled) method.Canvas.width = *width;
+    if (settings.OrigHeight.Enabled) method.Canvas.height = *height;
+    method.FixSize = state.ImgFixSize() && settings.ImgFixSizeOffered;
+    return TOriginalRender::Expected{*width, *height, method};
+}
 
 GenerateOutcome scan(Session& session, const std::string& directory, ScanState& state) {
     TPreferences& preferences = *session.Preferences;
@@ -303,7 +333,9 @@ GenerateOutcome scan(Session& session, const std::string& directory, ScanState& 
     session.Process.GeneratedMaxWidth = preferences.ThumbConstrWidthFlag ? preferences.ThumbConstrWidth : -1;
     session.Process.GeneratedMaxHeight = preferences.ThumbConstrHeightFlag ? preferences.ThumbConstrHeight : -1;
 
+    list.ExpectedOriginals = expectedOriginals(session, state);
     loadEntries(session, names.Names, state.Title());
+    list.ExpectedOriginals.reset();
     if (session.Process.AbortRequested) outcome = GenerateOutcome::Aborted;
 
     storeThumbLimitFields(session);

@@ -11,7 +11,6 @@
 
 #include "base/RegularFile.h"
 #include "i18n/NameCollation.h"
-#include "imaging/DecodedRows.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/SizeRules.h"
 #include "metadata/DateTimeFields.h"
@@ -91,6 +90,7 @@ void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
     if (CompareAsCached(CompareThumb)) throw EThumbInCacheException();
 
     comment_.clear();
+    keptOriginal_.reset();
     if (prepared && !sourceImage_ && prepared->ReadsTheSameFile(dirName_ + filename_)) {
         takeOver(*prepared);
         return;
@@ -141,14 +141,16 @@ double TThumb::LastWriteTimeOnDisk() const {
 }
 
 void TThumb::loadPreview() {
-    const TThumbLoad::Request request =
-        TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_());
+    const std::string path = dirName_ + filename_;
+    TThumbLoad::Request request = TThumbLoad::RequestFor(path, MaxWidth, MaxHeight, preferences_());
     if (sourceImage_) {
         applyPreview(TThumbLoad::MakePreview(*sourceImage_->Rows(), request));
         return;
     }
-    DecodedRows rows(dirName_ + filename_, true);
-    applyPreview(TThumbLoad::MakePreview(rows, request));
+    request.Original = ExpectedOriginal;
+    TThumbLoad::Decoded decoded = TThumbLoad::Decode(request, FileIdentity::Of(path), nullptr, 0);
+    applyPreview(std::move(decoded.Made));
+    keptOriginal_ = std::move(decoded.Original);
 }
 
 // The end of loading with the file read and decoded on another thread: the
@@ -158,6 +160,7 @@ void TThumb::takeOver(TThumbLoad& load) {
     if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     if (load.Error) std::rethrow_exception(load.Error);
     applyPreview(std::move(*load.Made));
+    keptOriginal_ = std::move(load.Original);
     if (IsInactiveName(filename_)) SetActive(false);
     notifyChange();
 }
@@ -192,6 +195,8 @@ void TThumb::FitSizes() {
     DimensionX = dimensions.width;
     DimensionY = dimensions.height;
 }
+
+std::optional<TOriginalRender> TThumb::TakeKeptOriginal() { return std::exchange(keptOriginal_, std::nullopt); }
 
 TJPEGImage& TThumb::HoldSourceImage() {
     if (!sourceImage_) sourceImage_ = std::make_unique<TJPEGImage>();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/ThumbLoad.h"
@@ -110,6 +111,12 @@ public:
     TJPEGImage& HoldSourceImage();
     void ReleaseSourceImage();
 
+    // The scaled original made along with the preview for the save run
+    // (TThumbLoad::Decode), until the entry loads again or the run takes
+    // it; nullptr when there is none.
+    const TOriginalRender* KeptOriginal() const { return keptOriginal_ ? &*keptOriginal_ : nullptr; }
+    std::optional<TOriginalRender> TakeKeptOriginal();
+
     // The file's last-write time as loading would read it now, 0 when the
     // file is not found; tells whether the file changed since it was loaded.
     double LastWriteTimeOnDisk() const;
@@ -162,6 +169,9 @@ public:
     // other's files, and says so.
     bool LeftOut = false;
     double OriginalShotDate = -1;  // before the first date correction; -1 when none
+    // What the next save run is expected to ask of the original, set by the
+    // list before loading; nothing when it is not known.
+    std::optional<TOriginalRender::Expected> ExpectedOriginal;
     // The previous scan's entry of the same name, set by the list before loading.
     TThumb* CompareThumb = nullptr;
     std::function<void(TThumb&)> OnChange;
@@ -192,6 +202,7 @@ private:
     std::unique_ptr<TJPEGImage> thumb_;
     std::unique_ptr<TimgData> imgData_;
     std::unique_ptr<TJPEGImage> sourceImage_;
+    std::optional<TOriginalRender> keptOriginal_;
 };
 
 // The text that marks thumbnail names: Suffix, or, when that is empty or

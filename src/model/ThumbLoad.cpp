@@ -5,6 +5,7 @@
 #include "imaging/FilterTable.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
+#include "imaging/TwoPassRows.h"
 #include "metadata/TimgData.h"
 #include "prefs/Preferences.h"
 
@@ -17,7 +18,7 @@ TThumbLoad& TThumbLoad::operator=(TThumbLoad&&) noexcept = default;
 
 TThumbLoad::Request TThumbLoad::RequestFor(const std::string& path, int maxWidth, int maxHeight,
                                            const TPreferences& preferences) {
-    return {path, maxWidth, maxHeight, preferences.ThumbsQuality, preferences.ThumbsAlgorithm};
+    return {path, maxWidth, maxHeight, preferences.ThumbsQuality, preferences.ThumbsAlgorithm, std::nullopt};
 }
 
 TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& request) {
@@ -40,6 +41,39 @@ TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& requ
     return made;
 }
 
+namespace {
+
+std::optional<TOriginalRender::Request> originalAlong(const TThumbLoad::Request& request,
+                                                      const JPEGDecompressor& header) {
+    if (!request.Original || !TwoPassRows::Worthwhile(header)) return std::nullopt;
+    const PixelSize source{static_cast<int>(header.info().image_width), static_cast<int>(header.info().image_height)};
+    TOriginalRender::Request original = TOriginalRender::RequestFor(request.Path, source, *request.Original);
+    if (!TOriginalRender::Scales(original)) return std::nullopt;
+    return original;
+}
+
+}  // namespace
+
+TThumbLoad::Decoded TThumbLoad::Decode(const Request& request, const FileIdentity& read, MemoryBudget* budget,
+                                       std::size_t place) {
+    // The decoders' buffers go before their share does.
+    std::optional<MemoryBudget::Share> share;
+    auto fast = std::make_unique<DecodedRows>(request.Path, true);
+    const std::optional<TOriginalRender::Request> original = originalAlong(request, fast->Header());
+    if (!original) {
+        if (budget) share.emplace(*budget, place, fast->DecodeBytes());
+        return {MakePreview(*fast, request), std::nullopt};
+    }
+    fast.reset();
+    TwoPassRows rows(request.Path);
+    if (budget) share.emplace(*budget, place, rows.DecodeBytes() + TOriginalRender::ScaleBytes(*original));
+    Decoded decoded{MakePreview(rows, request), std::nullopt};
+    rows.StartDefaultPass();
+    decoded.Original = TOriginalRender::Keep(*original, rows, read);
+    if (!(FileIdentity::Of(request.Path) == read)) decoded.Original.reset();
+    return decoded;
+}
+
 TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::size_t place) {
     TThumbLoad load;
     load.source_ = FileIdentity::Of(request.Path);
@@ -50,11 +84,9 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
         // Damaged metadata never keeps an image out of the gallery.
     }
     try {
-        auto rows = std::make_unique<DecodedRows>(request.Path, true);
-        const MemoryBudget::Share share(budget, place, rows->DecodeBytes());
-        load.Made = MakePreview(*rows, request);
-        // The decoder's buffers go before their share does.
-        rows.reset();
+        Decoded decoded = Decode(request, load.source_, &budget, place);
+        load.Made = std::move(decoded.Made);
+        load.Original = std::move(decoded.Original);
     } catch (...) {
         load.Error = std::current_exception();
     }

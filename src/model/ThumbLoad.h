@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/FileIdentity.h"
+#include "imaging/OriginalRender.h"
 #include "imaging/Picture.h"
 
 namespace kavel {
@@ -29,6 +30,8 @@ public:
         int MaxHeight = 0;
         int ThumbsQuality = 0;
         std::string ThumbsAlgorithm;
+        // What the save run is expected to ask of the original; see Decode.
+        std::optional<TOriginalRender::Expected> Original;
     };
 
     struct Preview {
@@ -50,6 +53,18 @@ public:
     // made from its rows as they come.
     static Preview MakePreview(RowSource& rows, const Request& request);
 
+    // The preview of the file and, where the request expects a scaled
+    // original and one decoding of the file serves both exactly and saves
+    // much (TwoPassRows::Worthwhile), that original too, kept for the save
+    // run. read is the file's identity from before the load; the original
+    // is dropped when the file did not stay so. The decode waits for its
+    // share of the budget, when there is one, in the order of place.
+    struct Decoded {
+        Preview Made;
+        std::optional<TOriginalRender> Original;
+    };
+    static Decoded Decode(const Request& request, const FileIdentity& read, MemoryBudget* budget, std::size_t place);
+
     // Reads and decodes the file; never throws. The decode waits for its
     // share of the budget, in the order of place. An error of reading or
     // decoding is kept for the entry's turn; damaged metadata is no error.
@@ -60,6 +75,7 @@ public:
 
     std::unique_ptr<TimgData> Metadata;
     std::optional<Preview> Made;
+    std::optional<TOriginalRender> Original;
     std::exception_ptr Error;
 
 private:

@@ -42,6 +42,7 @@ std::unique_ptr<TThumb> TThumbScrollBox::newEntry(const std::string& name) {
     created->CompareThumb = Find(name, true);
     created->MaxWidth = maxWidth_;
     created->MaxHeight = maxHeight_;
+    created->ExpectedOriginal = ExpectedOriginals;
     created->SetDirName(Directory);
     created->SetSaveToDirName(preferences_().DirectoryName);
     return created;
@@ -55,7 +56,9 @@ bool TThumbScrollBox::WouldTakeOver(const std::string& name) {
 TThumbLoad::Request TThumbScrollBox::LoadRequest(const std::string& name) const {
     std::string directory = Directory;
     if (directory.empty() || directory.back() != '/') directory += '/';
-    return TThumbLoad::RequestFor(directory + name, maxWidth_, maxHeight_, preferences_());
+    TThumbLoad::Request request = TThumbLoad::RequestFor(directory + name, maxWidth_, maxHeight_, preferences_());
+    request.Original = ExpectedOriginals;
+    return request;
 }
 
 TThumb& TThumbScrollBox::AddFile(const std::string& name, TThumbLoad* prepared) {

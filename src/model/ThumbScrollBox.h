@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
 
     // The image directory of the current scan.
     std::string Directory;
+    // What the next save run is expected to ask of the originals, given to
+    // new entries; nothing when it is not known.
+    std::optional<TOriginalRender::Expected> ExpectedOriginals;
     // The next save run writes only HTML.
     bool HTMLOutputOnly = false;
     // Full path of the last slide page the save run wrote.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kavel {
+
+// Memory that results made for later may fill across the process, such as
+// the scaled originals a scan keeps for the save run: a reservation is
+// granted only while all of them stay within the cap. Beyond it nothing
+// more is kept, and the work is done again when it is needed.
+class KeptMemory {
+public:
+    static constexpr std::size_t kCap = std::size_t{256} << 20;
+
+    class Reservation {
+    public:
+        Reservation() = default;
+        ~Reservation();
+        Reservation(Reservation&& other) noexcept;
+        Reservation& operator=(Reservation&& other) noexcept;
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+
+        bool Granted() const { return granted_; }
+
+    private:
+        friend class KeptMemory;
+        void release();
+
+        std::size_t bytes_ = 0;
+        bool granted_ = false;
+    };
+
+    // The bytes reserved, or a reservation not granted when they would take
+    // the total above the cap.
+    static Reservation Reserve(std::size_t bytes);
+    static bool Full();
+    static std::size_t Held();
+};
+
+}  // namespace kavel
