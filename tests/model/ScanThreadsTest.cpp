@@ -47,7 +47,8 @@ std::string describe(TThumb& entry) {
            std::to_string(entry.DimensionY) + " tile=" + std::to_string(entry.FittedWidth()) + "x" +
            std::to_string(entry.FittedHeight()) + " top=" + std::to_string(entry.Top) +
            " shot=" + std::to_string(entry.ShotDate()) +
-           " preview=" + std::to_string(std::hash<std::string>{}(pixelsOf(entry.Thumb())));
+           " preview=" + std::to_string(std::hash<std::string>{}(pixelsOf(entry.Thumb()))) +
+           " kept original=" + (entry.KeptOriginal() ? "yes" : "no");
 }
 
 struct ScanRecord {

@@ -22,6 +22,8 @@ void writeMixedPhotoFolder(const std::string& directory) {
     writeFile(file("e-cut.jpg"), large.substr(0, large.size() / 2));
     writeFile(file(kUnloadablePhoto), "plain text, not a JPEG");
     writeFile(file("g-grey.jpg"), encodeJpeg(photoLike(300, 200, 1)));
+    progressive.sampling = {};
+    writeFile(file("g-grey-progressive.jpg"), encodeJpeg(photoLike(1000, 700, 1), progressive));
     writeFile(file("h-cmyk.jpg"), encodeJpeg(photoLike(200, 150, 4)));
     writeFile(file("i-strip.jpg"), encodeJpeg(photoLike(90, 1500)));
     JpegOptions commented;

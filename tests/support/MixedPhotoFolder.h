@@ -5,11 +5,11 @@
 
 namespace kavel::test {
 
-// A folder as photographers bring them: a large photo, small ones, two
-// progressive ones (subsampled and not), grey, CMYK, a long strip, one with
-// a comment, one named inactive, a cut-off file that still decodes, a file
-// that is no JPEG at all, and a thumbnail left from an earlier run. Whatever
-// the directory held before is removed first.
+// A folder as photographers bring them: a large photo, small ones, three
+// progressive ones (subsampled, not subsampled, grey), grey, CMYK, a long
+// strip, one with a comment, one named inactive, a cut-off file that still
+// decodes, a file that is no JPEG at all, and a thumbnail left from an
+// earlier run. Whatever the directory held before is removed first.
 void writeMixedPhotoFolder(const std::string& directory);
 
 // The file of that folder which no scan can load.
