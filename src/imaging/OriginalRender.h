@@ -53,7 +53,6 @@ public:
         int MaxOrigWidth = 0;
         int MaxOrigHeight = 0;
         Scaling Method;
-        bool operator==(const Expected&) const = default;
     };
 
     // The size to write and whether the file must be made smaller for it.
