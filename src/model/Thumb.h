@@ -170,7 +170,7 @@ public:
     bool LeftOut = false;
     double OriginalShotDate = -1;  // before the first date correction; -1 when none
     // What the next save run is expected to ask of the original, set by the
-    // list before loading; nothing when it is not known.
+    // list for the scan's load only; nothing when it is not known.
     std::optional<TOriginalRender::Expected> ExpectedOriginal;
     // The previous scan's entry of the same name, set by the list before loading.
     TThumb* CompareThumb = nullptr;

@@ -73,6 +73,9 @@ TThumb& TThumbScrollBox::AddFile(const std::string& name, TThumbLoad* prepared) 
         entry = std::move(*kept);
         previous_.erase(kept);
     }
+    // The guess of the save run's request holds for this scan; a later
+    // reload does not make copies on a guess that may be old by then.
+    entry->ExpectedOriginal.reset();
 
     entry->Top = nextTileTop_;
     entry->Visible = true;
