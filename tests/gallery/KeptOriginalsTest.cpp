@@ -148,6 +148,27 @@ TEST_P(KeptOriginals, RunWritesWhatItWouldWriteWithoutThem) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeptOriginals, testing::Combine(testing::ValuesIn(kChanges), testing::Values(1, 4)));
 
+TEST(KeptOriginalsOfEntries, GoWhenTheEntryLoadsAgain) {
+    TempDir home;
+    TempDir photos;
+    writeFolder(photos);
+    test::RecordingUserInterface ui;
+    Session session{ui, std::make_unique<TPreferences>(home.file("k.ini"))};
+    session.Settings.Directory = photos.path().string();
+    session.Settings.OrigWidth = {true, "400"};
+    const std::size_t keptBefore = KeptMemory::Held();
+    ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+    TThumb& entry = session.List.Items(0);
+    ASSERT_EQ(entry.Filename(), "a-444.jpg");
+    ASSERT_NE(entry.KeptOriginal(), nullptr);
+    EXPECT_GT(KeptMemory::Held(), keptBefore);
+
+    entry.Reload();
+    EXPECT_EQ(entry.KeptOriginal(), nullptr);
+    session.List.Remove(session.List.Items(3));  // d-grey.jpg
+    EXPECT_EQ(KeptMemory::Held(), keptBefore);
+}
+
 TEST(KeptMemory, NothingMoreIsKeptBeyondTheCap) {
     const std::size_t room = KeptMemory::kCap - KeptMemory::Held();
     KeptMemory::Reservation most = KeptMemory::Reserve(room - 10);
