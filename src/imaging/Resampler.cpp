@@ -48,37 +48,29 @@ const WeightTable& cachedWeights(int destinationLength, int sourceLength, Filter
     return *recent.back().table;
 }
 
-// Both passes run one kernel over up to kSumLanes channel values at a time:
-// a run of 16 pixels of one row in the vertical pass, one pixel of a block of
-// 16 rows in the horizontal pass. Every lane is one pixel channel with its own
+// Both passes run one kernel over kSumLanes channel values at a time: a run
+// of 16 pixels of one row in the vertical pass, one pixel of a block of 16
+// rows in the horizontal pass. Every lane is one pixel channel with its own
 // sum, so the taps of a pixel are added in list order while the lanes proceed
 // side by side without branches.
 constexpr int kLanes = kSumLanes;
 constexpr int kRowsPerBlock = kLanes / 3;
 static_assert(kRowsPerBlock <= RowSource::kMostRows);
 
-// Lane l of `result` is the channel value of pixel i's sum over
-// samples[tap.index * stride + l], in single precision as far as that is exact.
-void accumulate(const float* samples, std::ptrdiff_t stride, const WeightTable& table, int i, int lanes,
-                float* result) {
-    static const bool fused = FusedSumsSupported();
-    float sums[kLanes] = {};
-    const Tap* split = fused ? table.fusedEnd(i) : table.begin(i);
-    if (split != table.begin(i)) SumFused(samples, stride, table.begin(i), split, lanes, sums);
-    AddInDoublePrecision(samples, stride, split, table.end(i), lanes, sums);
-    ChannelValues(sums, result);
-}
-
 // The rows of the horizontal result that the vertical pass still needs, in a
 // window that slides down the picture: source row n lives in slot n % slots
 // until a later row takes the slot. Values are whole numbers 0..255 kept as
-// floats, which the vertical pass converts more cheaply than bytes.
+// floats, which the vertical pass converts more cheaply than bytes. Behind the
+// last slot lie a run of lanes of zeros, so the kernel may read whole runs of
+// lanes from the end of any row.
 class RowWindow {
 public:
     RowWindow(int width, int slots)
         : slots_(slots),
           stride_(static_cast<std::size_t>(width) * 3),
-          values_(std::make_unique_for_overwrite<float[]>(stride_ * static_cast<std::size_t>(slots))) {}
+          values_(std::make_unique_for_overwrite<float[]>(stride_ * static_cast<std::size_t>(slots) + kLanes)) {
+        std::fill_n(values_.get() + stride_ * static_cast<std::size_t>(slots), kLanes, 0.0f);
+    }
 
     float* row(int y) { return values_.get() + static_cast<std::size_t>(y % slots_) * stride_; }
     const float* slots() const { return values_.get(); }
@@ -118,12 +110,11 @@ WindowPlan planWindow(const WeightTable& down, int sourceHeight) {
 
 // Lays out rows top .. top + rows - 1 column by column: the values of one
 // source column sit side by side, three channels for each row of the block.
-void gatherColumns(const std::uint8_t* const* from, int width, int rows, std::vector<float>& columns) {
+// Each pixel is widened four bytes at a time; the fourth value lands in the
+// next slot, which the next row or column overwrites. The last pixel of a row
+// has no fourth byte behind it and is copied on its own.
+void gatherColumnsPlain(const std::uint8_t* const* from, int width, int rows, float* to) {
     const __m128i zero = _mm_setzero_si128();
-    float* to = columns.data();
-    // Each pixel is widened four bytes at a time; the fourth value lands in the
-    // next slot, which the next row or column overwrites. The last pixel of a
-    // row has no fourth byte behind it and is copied on its own.
     const int last = width - 1;
     for (int x = 0; x < last; ++x, to += kLanes)
         for (int r = 0; r < rows; ++r) {
@@ -135,40 +126,72 @@ void gatherColumns(const std::uint8_t* const* from, int width, int rows, std::ve
     for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last) * 3, 3, to + r * 3);
 }
 
-// The horizontal pass, one block of source rows at a time.
+// The same with one widening load a pixel.
+[[gnu::target("avx2")]] void gatherColumnsAvx2(const std::uint8_t* const* from, int width, int rows, float* to) {
+    const int last = width - 1;
+    for (int x = 0; x < last; ++x, to += kLanes) {
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(x) * 3;
+        for (int r = 0; r < rows; ++r)
+            _mm_storeu_ps(to + r * 3, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_loadu_si32(from[r] + offset))));
+    }
+    for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last) * 3, 3, to + r * 3);
+}
+
+void gatherColumns(const std::uint8_t* const* from, int width, int rows, float* to) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    (avx2 ? gatherColumnsAvx2 : gatherColumnsPlain)(from, width, rows, to);
+}
+
+// The horizontal pass, one block of source rows at a time. The channel values
+// of a block go, pixel after pixel, into a buffer of their own first and from
+// there row by row into the window, so that no value is read back while its
+// store is still on its way.
 class RowResampler {
 public:
     RowResampler(RowSource& source, const WeightTable& across)
-        : source_(source), across_(across), columns_(static_cast<std::size_t>(source.Width()) * kLanes) {}
+        : source_(source),
+          across_(across),
+          columns_(static_cast<std::size_t>(source.Width()) * kLanes),
+          values_(static_cast<std::size_t>(across.length()) * kLanes) {}
 
     int rowsMade() const { return made_; }
 
     void makeBlock(RowWindow& window) {
         const int top = made_;
         const int rows = std::min(kRowsPerBlock, source_.Height() - top);
-        gatherColumns(source_.NextRows(rows), source_.Width(), rows, columns_);
-        float result[kLanes];
+        gatherColumns(source_.NextRows(rows), source_.Width(), rows, columns_.data());
+        float sums[kLanes];
         for (int i = 0; i < across_.length(); ++i) {
-            accumulate(columns_.data(), kLanes, across_, i, rows * 3, result);
-            for (int r = 0; r < rows; ++r) std::copy_n(result + r * 3, 3, window.row(top + r) + i * 3);
+            ListSums(columns_.data(), kLanes, across_.list(i), sums);
+            ChannelValues(sums, values_.data() + i * kLanes);
         }
+        for (int r = 0; r < rows; ++r) copyRow(r, window.row(top + r));
         made_ += rows;
     }
 
 private:
+    void copyRow(int r, float* to) const {
+        const float* from = values_.data() + r * 3;
+        for (int i = 0; i < across_.length(); ++i, from += kLanes, to += 3) std::copy_n(from, 3, to);
+    }
+
     RowSource& source_;
     const WeightTable& across_;
     std::vector<float> columns_;
+    std::vector<float> values_;
     int made_ = 0;
 };
 
 void resampleColumnsOfRow(const RowWindow& window, const WeightTable& downInSlots, int i, Picture& destination) {
     const auto rowValues = static_cast<std::ptrdiff_t>(destination.rowBytes());
     std::uint8_t* to = destination.row(i);
+    const TapList list = downInSlots.list(i);
+    float sums[kLanes];
     float result[kLanes];
     for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
-        const int lanes = static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - x));
-        accumulate(window.slots() + x, window.stride(), downInSlots, i, lanes, result);
+        const auto lanes = std::min<std::ptrdiff_t>(kLanes, rowValues - x);
+        ListSums(window.slots() + x, window.stride(), list, sums);
+        ChannelValues(sums, result);
         std::transform(result, result + lanes, to + x, [](float value) { return static_cast<std::uint8_t>(value); });
     }
 }

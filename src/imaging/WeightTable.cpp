@@ -44,8 +44,9 @@ WeightTable::WeightTable(int destinationLength, int sourceLength, FilterFunction
 
     first_.reserve(static_cast<std::size_t>(destinationLength) + 1);
     taps_.reserve(static_cast<std::size_t>(destinationLength) * static_cast<std::size_t>(2.0f * reach + 2.0f));
-    fusedEnd_.reserve(static_cast<std::size_t>(destinationLength));
+    unitInverse_.reserve(static_cast<std::size_t>(destinationLength));
     first_.push_back(0);
+    fineFirst_.push_back(0);
     for (int i = 0; i < destinationLength; ++i) {
         const float centre = centreOf(i, scale, destinationLength, sourceLength);
         const auto left = static_cast<long long>(std::floor(Extended{centre} - reach));
@@ -57,15 +58,25 @@ WeightTable::WeightTable(int destinationLength, int sourceLength, FilterFunction
             if (weight != 0.0f) taps_.push_back(Tap{sourceIndex(j, sourceLength), weight});
         }
         first_.push_back(taps_.size());
-        fusedEnd_.push_back(static_cast<std::size_t>(FusedPrefixEnd(begin(i), end(i)) - taps_.data()));
+        noteFineTaps(i);
     }
+}
+
+void WeightTable::noteFineTaps(int i) {
+    const float unit = FusedUnit(begin(i), end(i));
+    unitInverse_.push_back(unit > 0.0f ? 1.0f / unit : 0.0f);
+    for (const Tap* tap = begin(i); tap != end(i); ++tap)
+        if (!IsCoarse(tap->weight, unit)) fine_.push_back(static_cast<std::uint32_t>(tap - begin(i)));
+    fineFirst_.push_back(fine_.size());
 }
 
 WeightTable WeightTable::inSlots(int slots) const {
     WeightTable table;
     table.first_ = first_;
     table.taps_ = taps_;
-    table.fusedEnd_ = fusedEnd_;
+    table.fine_ = fine_;
+    table.fineFirst_ = fineFirst_;
+    table.unitInverse_ = unitInverse_;
     for (Tap& tap : table.taps_) tap.index %= slots;
     return table;
 }

@@ -3,6 +3,7 @@
 #include "imaging/FilterTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kavel {
@@ -10,6 +11,17 @@ namespace kavel {
 struct Tap {
     int index;  // source pixel, already brought into range
     float weight;
+};
+
+// One destination pixel's taps, with the positions (counted from `begin`) of
+// those that the fused kernel cannot add exactly, and the inverse of the unit
+// its sums keep to (see FusedUnit).
+struct TapList {
+    const Tap* begin;
+    const Tap* end;
+    const std::uint32_t* fineBegin;
+    const std::uint32_t* fineEnd;
+    float unitInverse;
 };
 
 // The non-zero taps of every destination pixel along one axis, in the order in
@@ -22,19 +34,24 @@ public:
     const Tap* begin(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i)]; }
     const Tap* end(int i) const { return taps_.data() + first_[static_cast<std::size_t>(i) + 1]; }
 
-    // The taps of pixel i before this one can be added with single-precision
-    // fused multiply-adds bit for bit (see FusedPrefixEnd).
-    const Tap* fusedEnd(int i) const { return taps_.data() + fusedEnd_[static_cast<std::size_t>(i)]; }
+    TapList list(int i) const {
+        const auto at = static_cast<std::size_t>(i);
+        return TapList{begin(i), end(i), fine_.data() + fineFirst_[at], fine_.data() + fineFirst_[at + 1],
+                       unitInverse_[at]};
+    }
 
     // The same taps with every source index taken modulo `slots`.
     WeightTable inSlots(int slots) const;
 
 private:
     WeightTable() = default;
+    void noteFineTaps(int i);
 
     std::vector<Tap> taps_;
     std::vector<std::size_t> first_;
-    std::vector<std::size_t> fusedEnd_;
+    std::vector<std::uint32_t> fine_;
+    std::vector<std::size_t> fineFirst_;
+    std::vector<float> unitInverse_;
 };
 
 }  // namespace kavel

@@ -1,7 +1,6 @@
 #include "imaging/WeightedSums.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <immintrin.h>
 
@@ -43,42 +42,65 @@ void addInDoubleLanes(const float* samples, std::ptrdiff_t stride, const Tap* ta
     for (int v = 0; v < kHalves; ++v) _mm_storeu_ps(sums + 4 * v, _mm256_cvtpd_ps(partial[v]));
 }
 
-[[gnu::target("avx2,fma")]] void sumFusedFull(const float* samples, std::ptrdiff_t stride, const Tap* tap,
-                                              const Tap* end, float* sums) {
-    __m256 partial[kVectors];
-#pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) partial[v] = _mm256_setzero_ps();
-    for (; tap != end; ++tap) {
-        const float* values = samples + tap->index * stride;
-        const __m256 weight = _mm256_set1_ps(tap->weight);
-#pragma GCC unroll 6
-        for (int v = 0; v < kVectors; ++v)
-            partial[v] = _mm256_fmadd_ps(_mm256_loadu_ps(values + 8 * v), weight, partial[v]);
-    }
-#pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) _mm256_storeu_ps(sums + 8 * v, partial[v]);
+using Sums = __m256[kVectors];
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 addInDouble(__m256 sum, __m256 value, __m256d weight) {
+    const __m256d low = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(value)), weight,
+                                        _mm256_cvtps_pd(_mm256_castps256_ps128(sum)));
+    const __m256d high = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)), weight,
+                                         _mm256_cvtps_pd(_mm256_extractf128_ps(sum, 1)));
+    return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
 }
 
-// A short run reads and writes only its own lanes: the values behind it may
-// be the end of the buffer.
-[[gnu::target("avx2,fma")]] void sumFusedPartial(const float* samples, std::ptrdiff_t stride, const Tap* tap,
-                                                 const Tap* end, int lanes, float* sums) {
-    __m256i masks[kVectors];
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void doubleStep(const float* values, float weight, Sums& sums) {
+    const __m256d wide = _mm256_set1_pd(weight);
 #pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) masks[v] = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes - 8 * v), lane);
-    __m256 partial[kVectors];
+    for (int v = 0; v < kVectors; ++v) sums[v] = addInDouble(sums[v], _mm256_loadu_ps(values + 8 * v), wide);
+}
+
+// Whether every sum is a whole multiple of the unit. Scaling by the inverse
+// unit, a power of two, is exact, and the sums stay below 2^53 units.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline bool inUnits(const Sums& sums, __m256 unitInverse) {
+    __m256 whole = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
 #pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) partial[v] = _mm256_setzero_ps();
-    for (; tap != end; ++tap) {
-        const float* values = samples + tap->index * stride;
-        const __m256 weight = _mm256_set1_ps(tap->weight);
+    for (int v = 0; v < kVectors; ++v) {
+        const __m256 scaled = _mm256_mul_ps(sums[v], unitInverse);
+        const __m256 truncated = _mm256_round_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        whole = _mm256_and_ps(whole, _mm256_cmp_ps(scaled, truncated, _CMP_EQ_OQ));
+    }
+    return _mm256_movemask_ps(whole) == 0xff;
+}
+
+// The taps of the list in order: a coarse tap with one fused multiply-add
+// while every sum is a multiple of the list's unit, any other tap in double
+// precision, after which the sums are looked at again.
+[[gnu::target("avx2,fma")]] void listSumsFused(const float* samples, std::ptrdiff_t stride, const TapList& list,
+                                               float* result) {
+    Sums sums;
 #pragma GCC unroll 6
-        for (int v = 0; v < kVectors; ++v)
-            partial[v] = _mm256_fmadd_ps(_mm256_maskload_ps(values + 8 * v, masks[v]), weight, partial[v]);
+    for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_setzero_ps();
+    const __m256 unitInverse = _mm256_set1_ps(list.unitInverse);
+    bool inUnit = true;
+    const Tap* tap = list.begin;
+    for (const std::uint32_t* fine = list.fineBegin;; ++fine) {
+        const Tap* coarseEnd = fine == list.fineEnd ? list.end : list.begin + *fine;
+        for (; !inUnit && tap != coarseEnd; ++tap) {
+            doubleStep(samples + tap->index * stride, tap->weight, sums);
+            inUnit = inUnits(sums, unitInverse);
+        }
+        for (; tap != coarseEnd; ++tap) {
+            const float* from = samples + tap->index * stride;
+            const __m256 weight = _mm256_set1_ps(tap->weight);
+#pragma GCC unroll 6
+            for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_fmadd_ps(_mm256_loadu_ps(from + 8 * v), weight, sums[v]);
+        }
+        if (tap == list.end) break;
+        doubleStep(samples + tap->index * stride, tap->weight, sums);
+        inUnit = inUnits(sums, unitInverse);
+        ++tap;
     }
 #pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) _mm256_maskstore_ps(sums + 8 * v, masks[v], partial[v]);
+    for (int v = 0; v < kVectors; ++v) _mm256_storeu_ps(result + 8 * v, sums[v]);
 }
 
 [[gnu::target("avx2")]] void channelValuesAvx2(const float* sums, float* values) {
@@ -107,11 +129,13 @@ void AddInDoublePrecision(const float* samples, std::ptrdiff_t stride, const Tap
         addInDoubleLanes(samples, stride, begin, end, lanes, sums);
 }
 
-void SumFused(const float* samples, std::ptrdiff_t stride, const Tap* begin, const Tap* end, int lanes, float* sums) {
-    if (lanes == kSumLanes)
-        sumFusedFull(samples, stride, begin, end, sums);
-    else
-        sumFusedPartial(samples, stride, begin, end, lanes, sums);
+void ListSums(const float* samples, std::ptrdiff_t stride, const TapList& list, float* sums) {
+    if (FusedSumsSupported()) {
+        listSumsFused(samples, stride, list, sums);
+        return;
+    }
+    std::fill_n(sums, kSumLanes, 0.0f);
+    addInDoubleLanes(samples, stride, list.begin, list.end, kSumLanes, sums);
 }
 
 bool FusedSumsSupported() {
@@ -124,44 +148,48 @@ bool FusedSumsSupported() {
 // product is exact (8 + 24 significant bits), so the double path rounds twice,
 // x(k) = s(k-1) + v(k) × w(k) first to double and then to float, where one
 // fused multiply-add rounds x(k) once. The two agree whenever x(k) is a
-// double, which the following shows for the n taps this function accepts.
+// double.
 //
-// Let q be the smallest unit in the last place among their weights:
-// 2^(e - 23) for a weight with 2^e <= |w| < 2^(e + 1), 2^-149 below the
-// normal range. Every weight is a whole multiple of its own unit and so of q,
-// and so is every product. Every s(k) is a multiple of q too: x(k) is one by
-// induction; if |x(k)| < 2^24 q it is a float already and s(k) = x(k);
-// otherwise rounding keeps |s(k)| >= 2^24 q, whose unit is at least 2q.
+// Let A be the sum of |w(k)| over the n taps of the list. Each rounding to
+// float enlarges a magnitude by at most a factor 1 + 2^-24, a rounding to
+// double by 1 + 2^-53, so |x(k)| and |s(k)| stay below 255 A (1 + 2^-24)^n
+// (1 + 2^-53)^n whichever way each tap is added. For n <= 2^20 the factors
+// are below e^(1/16) (1 + 2^-32) < 1.0646; A summed in double is low by a
+// factor of at most 1 - 2^-33, so with U the smallest power of two for which
+// 255 A 1.07 <= 2^53 U, every |x(k)| is below 2^53 U.
 //
-// Each rounding to float enlarges a magnitude by at most a factor 1 + 2^-24,
-// so with A the sum of |w(k)| over the n taps, |x(k)| <= 255 A (1 + 2^-24)^n.
-// A multiple of q below 2^53 q in magnitude is a double. For n <= 2^20 the
-// factor is below e^(1/16) < 1.0646; A summed in double is low by a factor
-// of at most 1 - 2^-33, and the test's own product is rounded by less than
-// 2^-51, so 255 A 1.07 <= 2^53 q, evaluated below, proves the bound.
+// Now let s(k-1) be a whole multiple of U and let the weight w(k) be coarse:
+// its unit in the last place, 2^(e - 23) for 2^e <= |w| < 2^(e + 1) and
+// 2^-149 below the normal range, is U or more. Then w(k), the product and
+// x(k) are multiples of U below 2^53 U in magnitude, so x(k) is a double and
+// the fused step gives the double path's float. That float is a multiple of
+// U again: below 2^24 U it is x(k) itself; from there on its own unit is U or
+// more. So from sums in units of U, a run of coarse taps is added exactly by
+// fused multiply-adds; after any other tap, added in double precision, the
+// sums are in units of U again as soon as each of them is a multiple of U,
+// which the kernel tests. U is kept within 2^-126 .. 1 so that its inverse is
+// a float; a larger U would leave no coarse weights anyway.
 //
-// The bound holds for the first k taps as soon as it holds for the first
-// k + 1, and each x(k) depends on the taps up to k only, so the fused kernel
-// can take the taps up to the first that breaks the bound and the double one
-// the rest, from the sums the fused one leaves.
-//
-// A list of weights of 2^-21 and more has q >= 2^-44 and needs A <= 1.87,
-// and the lists of the seven filters have A between 0.6 and about 1.55; the
-// taps that break the bound are weights below 2^-21, which Lanczos3 puts near
-// the zeros of its sines, in more lists the more taps a list has.
-const Tap* FusedPrefixEnd(const Tap* begin, const Tap* end) {
+// The lists of the seven filters have A between 0.6 and about 1.55, so U is
+// 2^-44 and the coarse weights are those of 2^-21 and more; the fine ones are
+// weights that Lanczos3 puts near the zeros of its sines, a few in a hundred
+// lists. After a fine tap the sums are in units of 2^-44 again unless a sum
+// is nearly 0 and not 0, as over black pixels.
+float FusedUnit(const Tap* begin, const Tap* end) {
     constexpr std::ptrdiff_t kLongest = std::ptrdiff_t{1} << 20;
-    if (end - begin > kLongest) end = begin + kLongest;
+    if (end - begin > kLongest) return 0.0f;
     double absoluteSum = 0.0;
-    int finest = INT_MAX;
-    for (const Tap* tap = begin; tap != end; ++tap) {
-        absoluteSum += std::fabs(static_cast<double>(tap->weight));
-        int exponent = 0;
-        std::frexp(tap->weight, &exponent);  // 2^(exponent - 1) <= |w| < 2^exponent
-        finest = std::min(finest, std::max(exponent - 24, -149));
-        if (255.0 * absoluteSum * 1.07 > std::ldexp(1.0, finest + 53)) return tap;
-    }
-    return end;
+    for (const Tap* tap = begin; tap != end; ++tap) absoluteSum += std::fabs(static_cast<double>(tap->weight));
+    int exponent = 0;
+    std::frexp(255.0 * absoluteSum * 1.07, &exponent);  // the bound is below 2^exponent
+    const int unit = std::max(exponent - 53, -126);
+    return unit > 0 ? 0.0f : std::ldexp(1.0f, unit);
+}
+
+bool IsCoarse(float weight, float unit) {
+    int exponent = 0;
+    std::frexp(weight, &exponent);  // 2^(exponent - 1) <= |weight| < 2^exponent
+    return unit > 0.0f && std::ldexp(1.0f, std::max(exponent - 24, -149)) >= unit;
 }
 
 void ChannelValues(const float* sums, float* values) {
