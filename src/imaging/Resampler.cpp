@@ -82,101 +82,150 @@ private:
     std::unique_ptr<float[]> values_;
 };
 
-// Destination rows are made in order, each once the horizontal pass has made,
-// block by block, every source row it reads; the window must then still hold
-// the lowest of those rows, and always a whole block.
+// Both passes make their source lines (rows of the horizontal result for the
+// vertical pass, columns of a block of rows for the horizontal one) in order,
+// `step` at a time, into slots that they reuse; destination pixels are made
+// in order, `group` at a time, each group once every source line it reads
+// has been made. The slots must then still hold the lowest of those lines,
+// and always a whole step.
 struct WindowPlan {
-    std::vector<int> rowsBefore;  // source rows needed before each destination row
+    std::vector<int> linesBefore;  // source lines needed before each group of destination pixels
     int slots = 0;
 };
 
-WindowPlan planWindow(const WeightTable& down, int sourceHeight) {
+WindowPlan planWindow(const WeightTable& table, int sourceLength, int step, int group) {
     WindowPlan plan;
-    plan.slots = std::min(kRowsPerBlock, sourceHeight);
+    plan.slots = std::min(step, sourceLength);
     int made = 0;
-    for (int i = 0; i < down.length(); ++i) {
-        int lowest = sourceHeight;
+    for (int first = 0; first < table.length(); first += group) {
+        int lowest = sourceLength;
         int highest = -1;
-        for (const Tap* tap = down.begin(i); tap != down.end(i); ++tap) {
-            lowest = std::min(lowest, tap->index);
-            highest = std::max(highest, tap->index);
-        }
-        plan.rowsBefore.push_back(highest + 1);
-        while (made <= highest) made = std::min(made + kRowsPerBlock, sourceHeight);
+        for (int i = first; i < std::min(first + group, table.length()); ++i)
+            for (const Tap* tap = table.begin(i); tap != table.end(i); ++tap) {
+                lowest = std::min(lowest, tap->index);
+                highest = std::max(highest, tap->index);
+            }
+        plan.linesBefore.push_back(highest + 1);
+        while (made <= highest) made = std::min(made + step, sourceLength);
         plan.slots = std::max(plan.slots, made - lowest);
     }
     return plan;
 }
 
-// Lays out rows top .. top + rows - 1 column by column: the values of one
-// source column sit side by side, three channels for each row of the block.
-// Each pixel is widened four bytes at a time; the fourth value lands in the
-// next slot, which the next row or column overwrites. The last pixel of a row
-// has no fourth byte behind it and is copied on its own.
-void gatherColumnsPlain(const std::uint8_t* const* from, int width, int rows, float* to) {
+// Lays out columns first .. last - 1 of the rows of a block column by column,
+// into consecutive slots: the values of one source column sit side by side,
+// three channels for each row of the block. Each pixel is widened four bytes
+// at a time; the fourth value lands in the next slot, which the next row or
+// column overwrites. The last column has no such neighbour (nor, at the end
+// of a row, a fourth byte) and is copied on its own.
+void gatherColumnsPlain(const std::uint8_t* const* from, int first, int last, int rows, float* to) {
     const __m128i zero = _mm_setzero_si128();
-    const int last = width - 1;
-    for (int x = 0; x < last; ++x, to += kLanes)
+    for (int x = first; x < last - 1; ++x, to += kLanes)
         for (int r = 0; r < rows; ++r) {
             std::int32_t bytes;
             std::memcpy(&bytes, from[r] + static_cast<std::ptrdiff_t>(x) * 3, sizeof bytes);
             const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
             _mm_storeu_ps(to + r * 3, _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
         }
-    for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last) * 3, 3, to + r * 3);
+    for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last - 1) * 3, 3, to + r * 3);
 }
 
-// The same with one widening load a pixel.
-[[gnu::target("avx2")]] void gatherColumnsAvx2(const std::uint8_t* const* from, int width, int rows, float* to) {
-    const int last = width - 1;
-    for (int x = 0; x < last; ++x, to += kLanes) {
+// The same with one widening load a pixel; a whole block, the usual case,
+// takes its rows without a loop.
+[[gnu::target("avx2"), gnu::always_inline]] inline void widenPixel(const std::uint8_t* pixel, float* to) {
+    _mm_storeu_ps(to, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_loadu_si32(pixel))));
+}
+
+[[gnu::target("avx2")]] void gatherColumnsAvx2(const std::uint8_t* const* from, int first, int last, int rows,
+                                               float* to) {
+    for (int x = first; x < last - 1; ++x, to += kLanes) {
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(x) * 3;
-        for (int r = 0; r < rows; ++r)
-            _mm_storeu_ps(to + r * 3, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_loadu_si32(from[r] + offset))));
+        if (rows == kRowsPerBlock) {
+#pragma GCC unroll 16
+            for (int r = 0; r < kRowsPerBlock; ++r) widenPixel(from[r] + offset, to + r * 3);
+        } else {
+            for (int r = 0; r < rows; ++r) widenPixel(from[r] + offset, to + r * 3);
+        }
     }
-    for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last) * 3, 3, to + r * 3);
+    for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last - 1) * 3, 3, to + r * 3);
 }
 
-void gatherColumns(const std::uint8_t* const* from, int width, int rows, float* to) {
+void gatherColumns(const std::uint8_t* const* from, int first, int last, int rows, float* to) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    (avx2 ? gatherColumnsAvx2 : gatherColumnsPlain)(from, width, rows, to);
+    (avx2 ? gatherColumnsAvx2 : gatherColumnsPlain)(from, first, last, rows, to);
 }
 
-// The horizontal pass, one block of source rows at a time. The channel values
-// of a block go, pixel after pixel, into a buffer of their own first and from
-// there row by row into the window, so that no value is read back while its
-// store is still on its way.
+// The horizontal pass, one block of source rows at a time. The columns of a
+// block are laid out a few at a time into a ring of slots small enough to
+// stay in the cache, just before the first destination pixel that needs
+// them. The channel values of a block go, pixel after pixel, into a buffer of
+// their own first and from there row by row into the window, so that no
+// value is read back while its store is still on its way.
 class RowResampler {
 public:
+    static constexpr int kColumnsPerStep = 64;
+    static constexpr int kPixelsAtOnce = 2;
+
     RowResampler(RowSource& source, const WeightTable& across)
         : source_(source),
-          across_(across),
-          columns_(static_cast<std::size_t>(source.Width()) * kLanes),
+          plan_(planRing(across, source.Width())),
+          across_(across.inSlots(plan_.slots)),
+          columns_(static_cast<std::size_t>(plan_.slots) * kLanes),
           values_(static_cast<std::size_t>(across.length()) * kLanes) {}
 
     int rowsMade() const { return made_; }
 
+    // A whole number of steps, so that a step never runs across the end of
+    // the ring and the columns are made in the steps planned.
+    static WindowPlan planRing(const WeightTable& across, int sourceWidth) {
+        WindowPlan plan = planWindow(across, sourceWidth, kColumnsPerStep, kPixelsAtOnce);
+        plan.slots = (plan.slots + kColumnsPerStep - 1) / kColumnsPerStep * kColumnsPerStep;
+        return plan;
+    }
+
     void makeBlock(RowWindow& window) {
         const int top = made_;
         const int rows = std::min(kRowsPerBlock, source_.Height() - top);
-        gatherColumns(source_.NextRows(rows), source_.Width(), rows, columns_.data());
-        float sums[kLanes];
-        for (int i = 0; i < across_.length(); ++i) {
-            ListSums(columns_.data(), kLanes, across_.list(i), sums);
-            ChannelValues(sums, values_.data() + i * kLanes);
+        const std::uint8_t* const* from = source_.NextRows(rows);
+        int gathered = 0;
+        float sums[2][kLanes];
+        for (int i = 0; i < across_.length(); i += kPixelsAtOnce) {
+            const int pixels = std::min(kPixelsAtOnce, across_.length() - i);
+            while (gathered < plan_.linesBefore[static_cast<std::size_t>(i / kPixelsAtOnce)])
+                gathered = gatherStep(from, gathered, rows);
+            if (pixels == 2)
+                PairSums(columns_.data(), kLanes, across_.list(i), across_.list(i + 1), sums[0], sums[1]);
+            else
+                ListSums(columns_.data(), kLanes, across_.list(i), sums[0]);
+            for (int k = 0; k < pixels; ++k) ChannelValues(sums[k], values_.data() + (i + k) * kLanes);
         }
         for (int r = 0; r < rows; ++r) copyRow(r, window.row(top + r));
         made_ += rows;
     }
 
 private:
+    // The columns of the step from `first` on; returns the end of those made.
+    int gatherStep(const std::uint8_t* const* from, int first, int rows) {
+        const int slot = first % plan_.slots;
+        const int last = std::min(first + kColumnsPerStep, source_.Width());
+        gatherColumns(from, first, last, rows, columns_.data() + static_cast<std::ptrdiff_t>(slot) * kLanes);
+        return last;
+    }
+
+    // Four values a pixel, the fourth overwritten by the next pixel; the last
+    // pixel of the row has no next one and is copied on its own.
     void copyRow(int r, float* to) const {
         const float* from = values_.data() + r * 3;
-        for (int i = 0; i < across_.length(); ++i, from += kLanes, to += 3) std::copy_n(from, 3, to);
+        const int last = across_.length() - 1;
+        for (int i = 0; i < last; ++i, from += kLanes, to += 3) _mm_storeu_ps(to, _mm_loadu_ps(from));
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
     }
 
     RowSource& source_;
-    const WeightTable& across_;
+    WindowPlan plan_;
+    WeightTable across_;
     std::vector<float> columns_;
     std::vector<float> values_;
     int made_ = 0;
@@ -217,12 +266,12 @@ void ResampleBitmap(RowSource& source, Picture& destination, FilterFunction filt
     if (!destination.empty()) {
         const WeightTable& across = cachedWeights(destination.width(), sourceWidth, filter, support);
         const WeightTable& down = cachedWeights(destination.height(), sourceHeight, filter, support);
-        const WindowPlan plan = planWindow(down, sourceHeight);
+        const WindowPlan plan = planWindow(down, sourceHeight, kRowsPerBlock, 1);
         const WeightTable downInSlots = down.inSlots(plan.slots);
         RowWindow window(destination.width(), plan.slots);
         RowResampler rows(source, across);
         for (int i = 0; i < destination.height(); ++i) {
-            while (rows.rowsMade() < plan.rowsBefore[static_cast<std::size_t>(i)]) rows.makeBlock(window);
+            while (rows.rowsMade() < plan.linesBefore[static_cast<std::size_t>(i)]) rows.makeBlock(window);
             resampleColumnsOfRow(window, downInSlots, i, destination);
         }
     }

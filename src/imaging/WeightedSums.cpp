@@ -71,36 +71,83 @@ using Sums = __m256[kVectors];
     return _mm256_movemask_ps(whole) == 0xff;
 }
 
-// The taps of the list in order: a coarse tap with one fused multiply-add
-// while every sum is a multiple of the list's unit, any other tap in double
-// precision, after which the sums are looked at again.
-[[gnu::target("avx2,fma")]] void listSumsFused(const float* samples, std::ptrdiff_t stride, const TapList& list,
-                                               float* result) {
-    Sums sums;
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void fusedStep(const float* values, float weight, Sums& sums) {
+    const __m256 narrow = _mm256_set1_ps(weight);
 #pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_setzero_ps();
+    for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_fmadd_ps(_mm256_loadu_ps(values + 8 * v), narrow, sums[v]);
+}
+
+// The taps of the list from `tap` on, before which no tap was fine and the
+// sums are in units: a coarse tap with one fused multiply-add while every sum
+// is a multiple of the list's unit, any other tap in double precision, after
+// which the sums are looked at again.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void finishList(const float* samples, std::ptrdiff_t stride,
+                                                                      const TapList& list, const Tap* tap,
+                                                                      Sums& sums) {
     const __m256 unitInverse = _mm256_set1_ps(list.unitInverse);
     bool inUnit = true;
-    const Tap* tap = list.begin;
     for (const std::uint32_t* fine = list.fineBegin;; ++fine) {
         const Tap* coarseEnd = fine == list.fineEnd ? list.end : list.begin + *fine;
         for (; !inUnit && tap != coarseEnd; ++tap) {
             doubleStep(samples + tap->index * stride, tap->weight, sums);
             inUnit = inUnits(sums, unitInverse);
         }
-        for (; tap != coarseEnd; ++tap) {
-            const float* from = samples + tap->index * stride;
-            const __m256 weight = _mm256_set1_ps(tap->weight);
-#pragma GCC unroll 6
-            for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_fmadd_ps(_mm256_loadu_ps(from + 8 * v), weight, sums[v]);
-        }
+        for (; tap != coarseEnd; ++tap) fusedStep(samples + tap->index * stride, tap->weight, sums);
         if (tap == list.end) break;
         doubleStep(samples + tap->index * stride, tap->weight, sums);
         inUnit = inUnits(sums, unitInverse);
         ++tap;
     }
+}
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void clear(Sums& sums) {
 #pragma GCC unroll 6
-    for (int v = 0; v < kVectors; ++v) _mm256_storeu_ps(result + 8 * v, sums[v]);
+    for (int v = 0; v < kVectors; ++v) sums[v] = _mm256_setzero_ps();
+}
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void store(const Sums& sums, float* to) {
+#pragma GCC unroll 6
+    for (int v = 0; v < kVectors; ++v) _mm256_storeu_ps(to + 8 * v, sums[v]);
+}
+
+[[gnu::target("avx2,fma")]] void listSumsFused(const float* samples, std::ptrdiff_t stride, const TapList& list,
+                                               float* result) {
+    Sums sums;
+    clear(sums);
+    finishList(samples, stride, list, list.begin, sums);
+    store(sums, result);
+}
+
+// The taps before the first fine one of either list, where each list only
+// takes fused steps, two lists side by side: twelve sums in flight hide the
+// latency of the fused multiply-add, which six leave waiting.
+[[gnu::target("avx2,fma")]] void pairSumsFused(const float* samples, std::ptrdiff_t stride, const TapList& first,
+                                               const TapList& second, float* firstSums, float* secondSums) {
+    Sums one;
+    Sums two;
+    clear(one);
+    clear(two);
+    const auto coarseRun = [](const TapList& list) {
+        return list.fineBegin == list.fineEnd ? list.end - list.begin : std::ptrdiff_t{*list.fineBegin};
+    };
+    const std::ptrdiff_t common = std::min(coarseRun(first), coarseRun(second));
+    const Tap* a = first.begin;
+    const Tap* b = second.begin;
+    for (const Tap* end = a + common; a != end; ++a, ++b) {
+        const float* fromA = samples + a->index * stride;
+        const float* fromB = samples + b->index * stride;
+        const __m256 weightA = _mm256_set1_ps(a->weight);
+        const __m256 weightB = _mm256_set1_ps(b->weight);
+#pragma GCC unroll 6
+        for (int v = 0; v < kVectors; ++v) {
+            one[v] = _mm256_fmadd_ps(_mm256_loadu_ps(fromA + 8 * v), weightA, one[v]);
+            two[v] = _mm256_fmadd_ps(_mm256_loadu_ps(fromB + 8 * v), weightB, two[v]);
+        }
+    }
+    finishList(samples, stride, first, a, one);
+    finishList(samples, stride, second, b, two);
+    store(one, firstSums);
+    store(two, secondSums);
 }
 
 [[gnu::target("avx2")]] void channelValuesAvx2(const float* sums, float* values) {
@@ -136,6 +183,16 @@ void ListSums(const float* samples, std::ptrdiff_t stride, const TapList& list, 
     }
     std::fill_n(sums, kSumLanes, 0.0f);
     addInDoubleLanes(samples, stride, list.begin, list.end, kSumLanes, sums);
+}
+
+void PairSums(const float* samples, std::ptrdiff_t stride, const TapList& first, const TapList& second,
+              float* firstSums, float* secondSums) {
+    if (FusedSumsSupported()) {
+        pairSumsFused(samples, stride, first, second, firstSums, secondSums);
+        return;
+    }
+    ListSums(samples, stride, first, firstSums);
+    ListSums(samples, stride, second, secondSums);
 }
 
 bool FusedSumsSupported() {
