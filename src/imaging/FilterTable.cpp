@@ -1,6 +1,9 @@
 #include "imaging/FilterTable.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 // Every formula is evaluated left to right in extended precision and rounded to
@@ -79,10 +82,18 @@ float lanczos3Extended(float x) {
 // `value` itself. The midpoints between neighbouring floats are doubles, and
 // rounding is monotonic, so the comparisons are exact even where the
 // subtraction and addition round.
+// The float next to a finite `value` upwards or downwards, as std::nextafter
+// gives it, from the bits: one step in the last place away from or towards 0.
+float neighbour(float value, bool up) {
+    if (value == 0.0f) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    return std::bit_cast<float>((value > 0.0f) == up ? bits + 1 : bits - 1);
+}
+
 bool roundsAsItsNeighbours(double value, double error) {
     const float nearest = static_cast<float>(value);
-    const double below = (double{nearest} + std::nextafter(nearest, -HUGE_VALF)) / 2.0;
-    const double above = (double{nearest} + std::nextafter(nearest, HUGE_VALF)) / 2.0;
+    const double below = (double{nearest} + neighbour(nearest, false)) / 2.0;
+    const double above = (double{nearest} + neighbour(nearest, true)) / 2.0;
     return value - error > below && value + error < above;
 }
 
