@@ -434,7 +434,16 @@ INSTANTIATE_TEST_SUITE_P(Resampler, MatchesTheReference, testing::Values(
     SizeCase{{2000, 10}, {150, 1}},
     SizeCase{{48, 33}, {16, 20}},
     SizeCase{{1200, 90}, {60, 5}},     // thumbnail shrink: fused and double lists side by side
-    SizeCase{{640, 427}, {401, 268}}));
+    SizeCase{{640, 427}, {401, 268}},
+    SizeCase{{1000, 20}, {151, 7}},    // columns made in steps into a ring many times round
+    SizeCase{{6000, 18}, {150, 3}},    // the widest lists of a thumbnail
+    SizeCase{{4000, 17}, {800, 2}},
+    SizeCase{{130, 33}, {129, 17}},    // an odd number of pixels across, steps ending at the edge
+    SizeCase{{65, 64}, {64, 63}},
+    SizeCase{{63, 16}, {2, 16}},       // one whole block of rows
+    SizeCase{{17, 3000}, {3, 150}},    // a source far taller than wide
+    SizeCase{{3000, 1}, {800, 1}},
+    SizeCase{{1, 3000}, {1, 150}}));
 
 }  // namespace
 }  // namespace kavel

@@ -106,6 +106,33 @@ TEST(WeightedSums, ListSumsAreTheSumsOfTheDoubleKernelOnEveryList) {
     }
 }
 
+// Neighbouring lists of a grid of sizes summed side by side over the same
+// random samples, each with its own first fine tap: the same bits as the
+// double kernel gives either list alone.
+TEST(WeightedSums, PairSumsAreTheSumsOfTheDoubleKernel) {
+    const int sources[] = {2, 5, 17, 100, 641, 3000};
+    const int destinations[] = {2, 7, 100, 150, 533, 800};
+    std::mt19937 random(7);
+    for (const ResampleFilter& filter : FilterTable)
+        for (const int source : sources)
+            for (const int destination : destinations) {
+                const WeightTable table(destination, source, filter.function, filter.support);
+                std::vector<float> samples(static_cast<std::size_t>(source) * kSumLanes);
+                for (float& sample : samples) sample = static_cast<float>(random() % 256);
+                for (int i = 0; i + 1 < table.length(); ++i) {
+                    float pair[2][kSumLanes];
+                    PairSums(samples.data(), kSumLanes, table.list(i), table.list(i + 1), pair[0], pair[1]);
+                    for (int k = 0; k < 2; ++k) {
+                        float exact[kSumLanes] = {};
+                        AddInDoublePrecision(samples.data(), kSumLanes, table.begin(i + k), table.end(i + k),
+                                             kSumLanes, exact);
+                        ASSERT_EQ(bits(pair[k], kSumLanes), bits(exact, kSumLanes))
+                            << filter.name << " " << source << " to " << destination << ", pixel " << i + k;
+                    }
+                }
+            }
+}
+
 float power(int exponent) { return std::ldexp(1.0f, exponent); }
 
 TEST(WeightedSums, FusedUnitKeepsTheSumsBelow2To53Units) {
