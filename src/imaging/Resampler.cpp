@@ -194,7 +194,8 @@ public:
             while (gathered < plan_.linesBefore[static_cast<std::size_t>(i / kPixelsAtOnce)])
                 gathered = gatherStep(from, gathered, rows);
             if (pixels == 2)
-                PairSums(columns_.data(), kLanes, across_.list(i), across_.list(i + 1), sums[0], sums[1]);
+                PairSums(columns_.data(), columns_.data(), kLanes, across_.list(i), across_.list(i + 1), sums[0],
+                         sums[1]);
             else
                 ListSums(columns_.data(), kLanes, across_.list(i), sums[0]);
             for (int k = 0; k < pixels; ++k) ChannelValues(sums[k], values_.data() + (i + k) * kLanes);
@@ -231,17 +232,38 @@ private:
     int made_ = 0;
 };
 
+// Whole numbers 0..255 as bytes, sixteen to an instruction.
+void storeBytes(const float* values, int count, std::uint8_t* to) {
+    std::uint8_t bytes[kLanes];
+    for (int k = 0; k < kLanes; k += 16) {
+        const __m128i low = _mm_packs_epi32(_mm_cvtps_epi32(_mm_loadu_ps(values + k)),
+                                            _mm_cvtps_epi32(_mm_loadu_ps(values + k + 4)));
+        const __m128i high = _mm_packs_epi32(_mm_cvtps_epi32(_mm_loadu_ps(values + k + 8)),
+                                             _mm_cvtps_epi32(_mm_loadu_ps(values + k + 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(low, high));
+    }
+    std::memcpy(to, bytes, static_cast<std::size_t>(count));
+}
+
+// A destination row two runs of lanes at a time, over the same list.
 void resampleColumnsOfRow(const RowWindow& window, const WeightTable& downInSlots, int i, Picture& destination) {
     const auto rowValues = static_cast<std::ptrdiff_t>(destination.rowBytes());
     std::uint8_t* to = destination.row(i);
     const TapList list = downInSlots.list(i);
-    float sums[kLanes];
+    float sums[2][kLanes];
     float result[kLanes];
-    for (std::ptrdiff_t x = 0; x < rowValues; x += kLanes) {
-        const auto lanes = std::min<std::ptrdiff_t>(kLanes, rowValues - x);
-        ListSums(window.slots() + x, window.stride(), list, sums);
-        ChannelValues(sums, result);
-        std::transform(result, result + lanes, to + x, [](float value) { return static_cast<std::uint8_t>(value); });
+    for (std::ptrdiff_t x = 0; x < rowValues; x += 2 * kLanes) {
+        const float* samples = window.slots() + x;
+        const int runs = x + kLanes < rowValues ? 2 : 1;
+        if (runs == 2)
+            PairSums(samples, samples + kLanes, window.stride(), list, list, sums[0], sums[1]);
+        else
+            ListSums(samples, window.stride(), list, sums[0]);
+        for (int k = 0; k < runs; ++k) {
+            const std::ptrdiff_t from = x + k * kLanes;
+            ChannelValues(sums[k], result);
+            storeBytes(result, static_cast<int>(std::min<std::ptrdiff_t>(kLanes, rowValues - from)), to + from);
+        }
     }
 }
 

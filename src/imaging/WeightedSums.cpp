@@ -121,8 +121,9 @@ using Sums = __m256[kVectors];
 // The taps before the first fine one of either list, where each list only
 // takes fused steps, two lists side by side: twelve sums in flight hide the
 // latency of the fused multiply-add, which six leave waiting.
-[[gnu::target("avx2,fma")]] void pairSumsFused(const float* samples, std::ptrdiff_t stride, const TapList& first,
-                                               const TapList& second, float* firstSums, float* secondSums) {
+[[gnu::target("avx2,fma")]] void pairSumsFused(const float* firstSamples, const float* secondSamples,
+                                               std::ptrdiff_t stride, const TapList& first, const TapList& second,
+                                               float* firstSums, float* secondSums) {
     Sums one;
     Sums two;
     clear(one);
@@ -134,8 +135,8 @@ using Sums = __m256[kVectors];
     const Tap* a = first.begin;
     const Tap* b = second.begin;
     for (const Tap* end = a + common; a != end; ++a, ++b) {
-        const float* fromA = samples + a->index * stride;
-        const float* fromB = samples + b->index * stride;
+        const float* fromA = firstSamples + a->index * stride;
+        const float* fromB = secondSamples + b->index * stride;
         const __m256 weightA = _mm256_set1_ps(a->weight);
         const __m256 weightB = _mm256_set1_ps(b->weight);
 #pragma GCC unroll 6
@@ -144,8 +145,8 @@ using Sums = __m256[kVectors];
             two[v] = _mm256_fmadd_ps(_mm256_loadu_ps(fromB + 8 * v), weightB, two[v]);
         }
     }
-    finishList(samples, stride, first, a, one);
-    finishList(samples, stride, second, b, two);
+    finishList(firstSamples, stride, first, a, one);
+    finishList(secondSamples, stride, second, b, two);
     store(one, firstSums);
     store(two, secondSums);
 }
@@ -185,14 +186,14 @@ void ListSums(const float* samples, std::ptrdiff_t stride, const TapList& list, 
     addInDoubleLanes(samples, stride, list.begin, list.end, kSumLanes, sums);
 }
 
-void PairSums(const float* samples, std::ptrdiff_t stride, const TapList& first, const TapList& second,
-              float* firstSums, float* secondSums) {
+void PairSums(const float* firstSamples, const float* secondSamples, std::ptrdiff_t stride, const TapList& first,
+              const TapList& second, float* firstSums, float* secondSums) {
     if (FusedSumsSupported()) {
-        pairSumsFused(samples, stride, first, second, firstSums, secondSums);
+        pairSumsFused(firstSamples, secondSamples, stride, first, second, firstSums, secondSums);
         return;
     }
-    ListSums(samples, stride, first, firstSums);
-    ListSums(samples, stride, second, secondSums);
+    ListSums(firstSamples, stride, first, firstSums);
+    ListSums(secondSamples, stride, second, secondSums);
 }
 
 bool FusedSumsSupported() {

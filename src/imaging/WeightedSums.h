@@ -25,9 +25,10 @@ void AddInDoublePrecision(const float* samples, std::ptrdiff_t stride, const Tap
 // which gives the same sums (see FusedUnit).
 void ListSums(const float* samples, std::ptrdiff_t stride, const TapList& list, float* sums);
 
-// The sums of two lists over the same samples, as ListSums gives them.
-void PairSums(const float* samples, std::ptrdiff_t stride, const TapList& first, const TapList& second,
-              float* firstSums, float* secondSums);
+// The sums of two lists, each over its own samples (which may be the same),
+// as ListSums gives them.
+void PairSums(const float* firstSamples, const float* secondSamples, std::ptrdiff_t stride, const TapList& first,
+              const TapList& second, float* firstSums, float* secondSums);
 
 // Whether the processor has the fused multiply-add instructions the fast
 // kernel uses.

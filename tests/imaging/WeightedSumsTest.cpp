@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -107,8 +108,9 @@ TEST(WeightedSums, ListSumsAreTheSumsOfTheDoubleKernelOnEveryList) {
 }
 
 // Neighbouring lists of a grid of sizes summed side by side over the same
-// random samples, each with its own first fine tap: the same bits as the
-// double kernel gives either list alone.
+// random samples, each with its own first fine tap, and one list over the
+// samples and over those one row further on: the same bits as the double
+// kernel gives each sum alone.
 TEST(WeightedSums, PairSumsAreTheSumsOfTheDoubleKernel) {
     const int sources[] = {2, 5, 17, 100, 641, 3000};
     const int destinations[] = {2, 7, 100, 150, 533, 800};
@@ -117,18 +119,26 @@ TEST(WeightedSums, PairSumsAreTheSumsOfTheDoubleKernel) {
         for (const int source : sources)
             for (const int destination : destinations) {
                 const WeightTable table(destination, source, filter.function, filter.support);
-                std::vector<float> samples(static_cast<std::size_t>(source) * kSumLanes);
+                std::vector<float> samples(static_cast<std::size_t>(source + 1) * kSumLanes);
                 for (float& sample : samples) sample = static_cast<float>(random() % 256);
-                for (int i = 0; i + 1 < table.length(); ++i) {
+                const float* further = samples.data() + kSumLanes;
+                const auto exactBits = [&](const float* from, int i) {
+                    float exact[kSumLanes] = {};
+                    AddInDoublePrecision(from, kSumLanes, table.begin(i), table.end(i), kSumLanes, exact);
+                    return bits(exact, kSumLanes);
+                };
+                for (int i = 0; i < table.length(); ++i) {
+                    const int next = std::min(i + 1, table.length() - 1);
                     float pair[2][kSumLanes];
-                    PairSums(samples.data(), kSumLanes, table.list(i), table.list(i + 1), pair[0], pair[1]);
-                    for (int k = 0; k < 2; ++k) {
-                        float exact[kSumLanes] = {};
-                        AddInDoublePrecision(samples.data(), kSumLanes, table.begin(i + k), table.end(i + k),
-                                             kSumLanes, exact);
-                        ASSERT_EQ(bits(pair[k], kSumLanes), bits(exact, kSumLanes))
-                            << filter.name << " " << source << " to " << destination << ", pixel " << i + k;
-                    }
+                    PairSums(samples.data(), samples.data(), kSumLanes, table.list(i), table.list(next), pair[0],
+                             pair[1]);
+                    ASSERT_EQ(bits(pair[0], kSumLanes), exactBits(samples.data(), i))
+                        << filter.name << " " << source << " to " << destination << ", pixel " << i;
+                    ASSERT_EQ(bits(pair[1], kSumLanes), exactBits(samples.data(), next))
+                        << filter.name << " " << source << " to " << destination << ", pixel " << next;
+                    PairSums(samples.data(), further, kSumLanes, table.list(i), table.list(i), pair[0], pair[1]);
+                    ASSERT_EQ(bits(pair[1], kSumLanes), exactBits(further, i))
+                        << filter.name << " " << source << " to " << destination << ", pixel " << i;
                 }
             }
 }
