@@ -130,22 +130,53 @@ void gatherColumnsPlain(const std::uint8_t* const* from, int first, int last, in
     for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last - 1) * 3, 3, to + r * 3);
 }
 
-// The same with one widening load a pixel; a whole block, the usual case,
-// takes its rows without a loop.
+// The same with one widening load a pixel.
 [[gnu::target("avx2"), gnu::always_inline]] inline void widenPixel(const std::uint8_t* pixel, float* to) {
     _mm_storeu_ps(to, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_loadu_si32(pixel))));
 }
 
+// Four columns of four rows at once: four pixels of each row are spread to a
+// pixel a 32-bit word, the 4 × 4 words transposed, and each column's twelve
+// bytes closed up and widened into its lanes, with two stores instead of four.
+// Each row's load reaches into the sixth pixel from x.
+[[gnu::target("avx2"), gnu::always_inline]] inline void widenFourColumns(const std::uint8_t* const* rows,
+                                                                        std::ptrdiff_t offset, float* to) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i close = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    __m128i words[4];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q)
+        words[q] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[q] + offset)), spread);
+    const __m128i low01 = _mm_unpacklo_epi32(words[0], words[1]);
+    const __m128i low23 = _mm_unpacklo_epi32(words[2], words[3]);
+    const __m128i high01 = _mm_unpackhi_epi32(words[0], words[1]);
+    const __m128i high23 = _mm_unpackhi_epi32(words[2], words[3]);
+    const __m128i columns[4] = {_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+                                _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)};
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_shuffle_epi8(columns[k], close);
+        _mm256_storeu_ps(to + k * kLanes, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+        _mm_storeu_ps(to + k * kLanes + 8, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+    }
+}
+
+// A whole block, the usual case, goes four columns at a time as far as the
+// loads stay within the step's pixels, the rest and a short block one pixel
+// at a time.
 [[gnu::target("avx2")]] void gatherColumnsAvx2(const std::uint8_t* const* from, int first, int last, int rows,
                                                float* to) {
-    for (int x = first; x < last - 1; ++x, to += kLanes) {
-        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(x) * 3;
-        if (rows == kRowsPerBlock) {
-#pragma GCC unroll 16
-            for (int r = 0; r < kRowsPerBlock; ++r) widenPixel(from[r] + offset, to + r * 3);
-        } else {
-            for (int r = 0; r < rows; ++r) widenPixel(from[r] + offset, to + r * 3);
+    int x = first;
+    if (rows == kRowsPerBlock) {
+        for (; x + 5 < last; x += 4, to += 4 * kLanes) {
+            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(x) * 3;
+#pragma GCC unroll 4
+            for (int g = 0; g < kRowsPerBlock / 4; ++g) widenFourColumns(from + 4 * g, offset, to + 12 * g);
         }
+    }
+    for (; x < last - 1; ++x, to += kLanes) {
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(x) * 3;
+        for (int r = 0; r < rows; ++r) widenPixel(from[r] + offset, to + r * 3);
     }
     for (int r = 0; r < rows; ++r) std::copy_n(from[r] + static_cast<std::ptrdiff_t>(last - 1) * 3, 3, to + r * 3);
 }
