@@ -17,12 +17,14 @@ void closeWhenDone(Session& session) {
 
 bool BatchRun(Session& session, bool save, const SaveAction& saveAction) {
     bool scanned = false;
+    session.Process.SaveFollowsScan = save && saveAction;
     try {
         scanned = Generate(session) == GenerateOutcome::Scanned;
     } catch (const std::exception&) {
         // The log holds the error already; a batch run shows nothing.
         closeWhenDone(session);
     }
+    session.Process.SaveFollowsScan = false;
     if (!save || session.Flags.RunAborted || !saveAction) return scanned;
 
     try {

@@ -21,6 +21,8 @@ struct ProcessFlags {
     // that was off; the save run checks fixed-size thumbnails against them.
     int GeneratedMaxWidth = 0;
     int GeneratedMaxHeight = 0;
+    // The save run follows the scan at once, as in a batch run.
+    bool SaveFollowsScan = false;
 };
 
 }  // namespace kavel

@@ -53,6 +53,11 @@ public:
         int MaxOrigWidth = 0;
         int MaxOrigHeight = 0;
         Scaling Method;
+        // The save run follows at once and the work runs on several
+        // threads: the scan makes every scaled original then, not only
+        // those one decoding serves, so that no thread waits for the scan's
+        // last photo before the save run's work can start.
+        bool EveryFile = false;
     };
 
     // The size to write and whether the file must be made smaller for it.

@@ -299,7 +299,8 @@ std::optional<TOriginalRender::Expected> expectedOriginals(const Session& sessio
     if (settings.OrigWidth.Enabled) method.Canvas.width = *width;
     if (settings.OrigHeight.Enabled) method.Canvas.height = *height;
     method.FixSize = state.ImgFixSize() && settings.ImgFixSizeOffered;
-    return TOriginalRender::Expected{*width, *height, method};
+    const bool everyFile = session.Process.SaveFollowsScan && WorkerPool::WorkersForRun() > 0;
+    return TOriginalRender::Expected{*width, *height, method, everyFile};
 }
 
 GenerateOutcome scan(Session& session, const std::string& directory, ScanState& state) {

@@ -2,6 +2,7 @@
 
 #include "base/MemoryBudget.h"
 #include "imaging/DecodedRows.h"
+#include "base/KeptMemory.h"
 #include "imaging/FilterTable.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
@@ -45,11 +46,23 @@ namespace {
 
 std::optional<TOriginalRender::Request> originalAlong(const TThumbLoad::Request& request,
                                                       const JPEGDecompressor& header) {
-    if (!request.Original || !TwoPassRows::Worthwhile(header)) return std::nullopt;
+    if (!request.Original) return std::nullopt;
+    if (!request.Original->EveryFile && !TwoPassRows::Worthwhile(header)) return std::nullopt;
     const PixelSize source{static_cast<int>(header.info().image_width), static_cast<int>(header.info().image_height)};
     TOriginalRender::Request original = TOriginalRender::RequestFor(request.Path, source, *request.Original);
     if (!TOriginalRender::Scales(original)) return std::nullopt;
     return original;
+}
+
+// A scaled original along with a preview is work done ahead; when it fails,
+// the save run does it again and meets the error itself.
+template <class Make>
+std::optional<TOriginalRender> keptOrNothing(Make&& make) {
+    try {
+        return make();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -64,12 +77,27 @@ TThumbLoad::Decoded TThumbLoad::Decode(const Request& request, const FileIdentit
         if (budget) share.emplace(*budget, place, fast->DecodeBytes());
         return {MakePreview(*fast, request), std::nullopt};
     }
-    fast.reset();
-    TwoPassRows rows(request.Path);
-    if (budget) share.emplace(*budget, place, rows.DecodeBytes() + TOriginalRender::ScaleBytes(*original));
-    Decoded decoded{MakePreview(rows, request), std::nullopt};
-    rows.StartDefaultPass();
-    decoded.Original = TOriginalRender::Keep(*original, rows, read);
+    Decoded decoded;
+    if (TwoPassRows::Worthwhile(fast->Header())) {
+        fast.reset();
+        TwoPassRows rows(request.Path);
+        if (budget) share.emplace(*budget, place, rows.DecodeBytes() + TOriginalRender::ScaleBytes(*original));
+        decoded.Made = MakePreview(rows, request);
+        decoded.Original = keptOrNothing([&] {
+            rows.StartDefaultPass();
+            return TOriginalRender::Keep(*original, rows, read);
+        });
+    } else {
+        // Both decodes take the same buffers, one after the other.
+        if (budget) share.emplace(*budget, place, fast->DecodeBytes() + TOriginalRender::ScaleBytes(*original));
+        decoded.Made = MakePreview(*fast, request);
+        fast.reset();
+        decoded.Original = keptOrNothing([&]() -> std::optional<TOriginalRender> {
+            if (KeptMemory::Full()) return std::nullopt;
+            DecodedRows rows(request.Path, false);
+            return TOriginalRender::Keep(*original, rows, read);
+        });
+    }
     if (!(FileIdentity::Of(request.Path) == read)) decoded.Original.reset();
     return decoded;
 }

@@ -56,7 +56,9 @@ public:
     // The preview of the file and, where the request expects a scaled
     // original and one decoding of the file serves both exactly and saves
     // much (TwoPassRows::Worthwhile), that original too, kept for the save
-    // run. read is the file's identity from before the load; the original
+    // run; with EveryFile, the original of any other file from a second
+    // decoding after the preview's. A failure of the original only leaves
+    // it for the save run to make. read is the file's identity from before the load; the original
     // is dropped when the file did not stay so. The decode waits for its
     // share of the budget, when there is one, in the order of place.
     struct Decoded {

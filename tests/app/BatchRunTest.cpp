@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/Session.h"
+#include "support/ForcedThreads.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -42,6 +43,28 @@ TEST_F(BatchRunTest, ScanThenSave) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(session.List.Count(), 1);
     EXPECT_EQ(ui.CloseRequests, 0);
+}
+
+// A scan that the save run follows at once makes the scaled originals along
+// with the previews when it runs on several threads; otherwise it leaves
+// them to the save run.
+TEST_F(BatchRunTest, TheScanMakesTheOriginalsOnlyWhenTheSaveFollowsOnSeveralThreads) {
+    session.Settings.OrigWidth = {true, "20"};
+    struct Case {
+        int threads;
+        bool save;
+        bool kept;
+    };
+    for (const Case c : {Case{4, true, true}, Case{4, false, false}, Case{1, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + (c.save ? " threads, saving" : " threads, not saving"));
+        const test::ForcedThreads threads(c.threads);
+        session.List.Clear();
+        session.List.Clear();  // the second drops what the first kept for a takeover
+        EXPECT_TRUE(BatchRun(session, c.save, countingSave(true)));
+        ASSERT_EQ(session.List.Count(), 1);
+        EXPECT_EQ(session.List.Items(0).KeptOriginal() != nullptr, c.kept);
+        EXPECT_FALSE(session.Process.SaveFollowsScan);
+    }
 }
 
 TEST_F(BatchRunTest, NoSaveOrNoSaveActionEndsAfterTheScan) {

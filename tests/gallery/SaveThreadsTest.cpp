@@ -62,7 +62,9 @@ public:
 protected:
     ~SaveThreadsTest() override { CloseActiveLog(); }
 
-    SaveRecord saveWith(int threads) {
+    // With saveFollows, the scan runs as in a batch run that saves at once,
+    // which makes the scaled originals along with the previews.
+    SaveRecord saveWith(int threads, bool saveFollows = false) {
         const test::ForcedThreads forced(threads);
         test::writeMixedPhotoFolder(photos.path().string());
 
@@ -75,7 +77,9 @@ protected:
         p.Slideshow = true;
         session.Settings.OrigWidth = {true, "600"};
         ui.Answers = {DialogAnswer::No};  // go on past the skipped thumbnail
+        session.Process.SaveFollowsScan = saveFollows;
         Generate(session);
+        session.Process.SaveFollowsScan = false;
         ui.Calls.clear();
 
         if (scenario.Prepare) scenario.Prepare(session);
@@ -134,6 +138,8 @@ TEST_P(SaveThreadsTest, ManyThreadsSaveExactlyAsOne) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         expectSameRun(single, saveWith(threads));
     }
+    SCOPED_TRACE("6 threads, the scan making the originals");
+    expectSameRun(single, saveWith(6, true));
 }
 
 // Only lets the test reach what it means to reach; nothing depends on it.
