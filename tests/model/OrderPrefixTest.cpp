@@ -30,6 +30,10 @@ TEST(OrderPrefixTest, StateAndPrefixOfNames) {
         {"12x", false, std::nullopt},
         {"beach-01-x.jpg", false, std::nullopt},
         {"2024-05-01.jpg", false, "05-01.jpg"},
+        // Whatever follows the prefix is the name, a line break included.
+        {"007-sea\nside.jpg", false, "sea\nside.jpg"},
+        {"007x-\nside.jpg", true, "\nside.jpg"},
+        {"\n007-side.jpg", false, std::nullopt},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
