@@ -1,45 +1,26 @@
 #include "base/TextFile.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <vector>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 
 namespace kavel {
 
-namespace {
-
-[[noreturn]] void throwReadError(const std::string& path) {
-    throw std::system_error(errno, std::generic_category(), "cannot read " + path);
-}
-
-}  // namespace
-
+// Opened as a regular file only: a FIFO or a device under the name of a
+// template or a preferences file would otherwise hold the program up or be
+// read without end.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throwReadError(path);
+    try {
+        const std::vector<std::uint8_t> bytes = RegularFile::readWhole(path);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory || error.code() == std::errc::not_a_directory)
+            return std::nullopt;
+        throw;
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            close(fd);
-            errno = error;
-            throwReadError(path);
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(fd);
-    return bytes;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

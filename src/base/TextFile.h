@@ -8,7 +8,8 @@
 namespace kavel {
 
 // The file's bytes, nothing for a file that is not there; any other failure
-// to read it is a std::system_error naming the path.
+// to read it, a name that is no regular file included, is a
+// std::system_error naming the path.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Lines end at CR LF, at a lone CR and at a lone LF; a break at the very end

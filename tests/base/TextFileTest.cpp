@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -40,6 +42,10 @@ TEST(TextFile, ReadWholeFile) {
     EXPECT_EQ(ReadWholeFile(dir.file("t")), std::string("a\0b\r\n", 5));
     EXPECT_EQ(ReadWholeFile(dir.file("missing")), std::nullopt);
     EXPECT_THROW(ReadWholeFile(dir.path().string()), std::system_error);
+    // Neither waits for a writer nor reads without end.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    EXPECT_THROW(ReadWholeFile(dir.file("fifo")), std::system_error);
+    EXPECT_THROW(ReadWholeFile("/dev/zero"), std::system_error);
 }
 
 }  // namespace
