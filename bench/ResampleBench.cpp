@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -31,18 +33,28 @@ kavel::Picture photoLikePicture(int width, int height) {
     return picture;
 }
 
-void resampleLanczos3(benchmark::State& state) {
-    static const kavel::Picture source = photoLikePicture(3000, 2000);
+void resampleLanczos3(benchmark::State& state, int sourceWidth, int sourceHeight) {
+    static std::map<std::pair<int, int>, kavel::Picture> sources;
+    auto made = sources.find({sourceWidth, sourceHeight});
+    if (made == sources.end())
+        made = sources.emplace(std::pair{sourceWidth, sourceHeight}, photoLikePicture(sourceWidth, sourceHeight)).first;
+    const kavel::Picture& source = made->second;
     const int width = static_cast<int>(state.range(0));
-    kavel::Picture destination(width, width * 2 / 3);
+    kavel::Picture destination(width, width * sourceHeight / sourceWidth);
     const kavel::ResampleFilter& lanczos3 = kavel::FilterTable[kavel::FindFilter("Lanczos3")];
     for (auto _ : state) {
         kavel::ResampleBitmap(source, destination, lanczos3.function, lanczos3.support);
         benchmark::DoNotOptimize(destination.data());
     }
 }
-BENCHMARK(resampleLanczos3)
+BENCHMARK_CAPTURE(resampleLanczos3, 3000x2000, 3000, 2000)
     ->Name("ResampleBitmap/Lanczos3/3000x2000")
+    ->Arg(150)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
+// The lists of a thumbnail of a 24-megapixel photo are twice as long.
+BENCHMARK_CAPTURE(resampleLanczos3, 6000x4000, 6000, 4000)
+    ->Name("ResampleBitmap/Lanczos3/6000x4000")
     ->Arg(150)
     ->Arg(800)
     ->Unit(benchmark::kMillisecond);

@@ -437,6 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Resampler, MatchesTheReference, testing::Values(
     SizeCase{{640, 427}, {401, 268}},
     SizeCase{{1000, 20}, {151, 7}},    // columns made in steps into a ring many times round
     SizeCase{{6000, 18}, {150, 3}},    // the widest lists of a thumbnail
+    SizeCase{{24000, 5}, {150, 2}},    // lists of nearly a thousand taps, a ring many steps long
+    SizeCase{{4000, 20}, {1, 2}},      // one list over the whole row
     SizeCase{{4000, 17}, {800, 2}},
     SizeCase{{130, 33}, {129, 17}},    // an odd number of pixels across, steps ending at the edge
     SizeCase{{65, 64}, {64, 63}},

@@ -112,8 +112,8 @@ TEST(WeightedSums, ListSumsAreTheSumsOfTheDoubleKernelOnEveryList) {
 // samples and over those one row further on: the same bits as the double
 // kernel gives each sum alone.
 TEST(WeightedSums, PairSumsAreTheSumsOfTheDoubleKernel) {
-    const int sources[] = {2, 5, 17, 100, 641, 3000};
-    const int destinations[] = {2, 7, 100, 150, 533, 800};
+    const int sources[] = {2, 5, 17, 100, 641, 3000, 6000, 24000};
+    const int destinations[] = {1, 2, 7, 100, 150, 533, 800};
     std::mt19937 random(7);
     for (const ResampleFilter& filter : FilterTable)
         for (const int source : sources)
