@@ -5,11 +5,11 @@
 #include <iomanip>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/LogMessage.h"
@@ -17,6 +17,31 @@
 
 namespace kavel {
 namespace {
+
+bool isMarkCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' '; }
+
+// The written text without the level marks ("[Error] ") and the two blanks
+// that indent a line, so that only the messages remain.
+std::string withoutLevelMarks(const std::string& text) {
+    std::string result;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '[') {
+            std::size_t end = at + 1;
+            while (end < text.size() && isMarkCharacter(text[end])) ++end;
+            if (end > at + 1 && text.compare(end, 2, "] ") == 0) {
+                at = end + 2;
+                continue;
+            }
+        }
+        if (text.compare(at, 2, "  ") == 0) {
+            at += 2;
+            continue;
+        }
+        result += text[at++];
+    }
+    return result;
+}
 
 using test::readFile;
 using test::TempDir;
@@ -88,7 +113,7 @@ TEST_F(ActiveLogTest, ThresholdAdmitsEveryLevelUpToIt) {
         std::string written = readFile(logPath);
         std::erase(written, '\r');
         std::erase(written, '\n');
-        written = std::regex_replace(written, std::regex(R"(\[[A-Za-z ]+\] | {2})"), "");
+        written = withoutLevelMarks(written);
         EXPECT_EQ(written, expected) << "threshold " << threshold;
     }
 }
@@ -127,13 +152,10 @@ TEST_F(ActiveLogTest, TimestampIsLocalTimeBeforeTheTaggedText) {
     ASSERT_TRUE(LogMessage("Processing a.jpg", 4));
     const std::string line = readFile(logPath);
 
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(
-        line, match,
-        std::regex(R"((\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}) {3}Processing a\.jpg\r\n)")))
-        << line;
+    ASSERT_THAT(line, testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}   "
+                                            "Processing a\\.jpg\r\n"));
     std::tm fields {};
-    std::istringstream(match[1].str()) >> std::get_time(&fields, "%Y-%m-%d %H:%M:%S");
+    std::istringstream(line.substr(0, 19)) >> std::get_time(&fields, "%Y-%m-%d %H:%M:%S");
     fields.tm_isdst = -1;
     EXPECT_NEAR(static_cast<double>(std::mktime(&fields)), static_cast<double>(before), 2.0);
 }

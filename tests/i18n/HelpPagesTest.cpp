@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -52,9 +51,14 @@ TEST_P(HelpPages, DocumentTheSlideMarkersAndTheVariables) {
 // Every in-page link has its target.
 TEST_P(HelpPages, LinksWithinThePageHaveTargets) {
     const std::string html = page();
-    const std::regex link(R"(href="#([^"]+)\")");
-    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it)
-        EXPECT_NE(html.find("id=\"" + (*it)[1].str() + "\""), std::string::npos) << (*it)[1].str();
+    const std::string opening = "href=\"#";
+    for (std::size_t at = html.find(opening); at != std::string::npos; at = html.find(opening, at + 1)) {
+        const std::size_t start = at + opening.size();
+        const std::size_t end = html.find('"', start);
+        if (end == std::string::npos || end == start) continue;
+        const std::string target = html.substr(start, end - start);
+        EXPECT_NE(html.find("id=\"" + target + "\""), std::string::npos) << target;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelpPages, testing::ValuesIn(MenuLanguages(test::BuiltCatalogDirectory())));

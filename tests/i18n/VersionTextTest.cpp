@@ -1,15 +1,14 @@
 #include "i18n/VersionText.h"
 
-#include <regex>
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace kavel {
 namespace {
 
 TEST(VersionText, ThreeNumbersAndTheBuildFromTheBuild) {
-    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(\d+\.\d+\.\d+)"))) << VersionText();
-    EXPECT_TRUE(std::regex_match(BuildText(), std::regex(R"(\d+)"))) << BuildText();
+    EXPECT_THAT(VersionText(), testing::MatchesRegex("[0-9]+\\.[0-9]+\\.[0-9]+"));
+    EXPECT_THAT(BuildText(), testing::MatchesRegex("[0-9]+"));
     EXPECT_EQ(LongTitle(), "Kavel v" + VersionText() + " (build " + BuildText() + ")");
 }
 
@@ -27,7 +26,7 @@ TEST(VersionText, ErrWithoutVersionInformation) {
 }
 
 TEST(VersionText, LongTitleNamesVersionAndBuild) {
-    EXPECT_TRUE(std::regex_match(LongTitle(), std::regex(R"(Kavel v\d+\.\d+\.\d+ \(build \d+\))"))) << LongTitle();
+    EXPECT_THAT(LongTitle(), testing::MatchesRegex("Kavel v[0-9]+\\.[0-9]+\\.[0-9]+ \\(build [0-9]+\\)"));
 }
 
 }  // namespace
