@@ -120,12 +120,15 @@ const std::string ImageLink =
 const std::string SlideLinkWithId =
     R"~(<a href="$$URLSLIDENAME$$"><img id="image_$$IMGNUMBER$$" src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~";
 
+// The page names its encoding itself, so a server that sends none still
+// shows non-ASCII names right; http-equiv is the form HTML 4.01 knows.
 Lines defaultHeader() {
     return {
         R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN" )",
         R"("http://www.w3.org/TR/html4/strict.dtd">)",
         R"(<html lang="en">)",
         "<head>",
+        R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)",
         "<title>Image Gallery</title>",
         R"(<style type="text/css"> <!--)",
         " p.images { text-align: center }",
@@ -140,12 +143,14 @@ Lines defaultHeader() {
     };
 }
 
+// The table opens its first row here; each image is a cell of it.
 Lines tableHeader() {
     Lines header = defaultHeader();
-    header[6] = " table.images { margin: auto }";
-    header[7] = " table.images img { margin: 1em 2em }";
-    header[8] = " table.images a img { border: 2px solid blue; padding : ";
-    header[14] = R"(<table class="images">)";
+    header[7] = " table.images { margin: auto }";
+    header[8] = " table.images img { margin: 1em 2em }";
+    header[9] = " table.images a img { border: 2px solid blue; padding : ";
+    header[15] = R"(<table class="images" summary="Thumbnails">)";
+    header.push_back("<tr>");
     return header;
 }
 
@@ -191,7 +196,7 @@ std::vector<BuiltInProfile> builtInProfiles() {
     return {
         {ProfilePrefix + "table",
          {{"HTMLPre", EncodeCommaText(tableHeader())},
-          {"HTMLImg", EncodeCommaText({ImageLinkWithId})},
+          {"HTMLImg", EncodeCommaText({"<td>" + ImageLinkWithId + "</td>"})},
           {"HTMLMid", R"("</tr>","<tr>")"},
           {"HTMLAfter", R"("</tr>","</table>","</body>","</html>")"}}},
         {ProfilePrefix + "slideshowlinked", {{"HTMLImg", EncodeCommaText({SlideLinkWithId})}}},

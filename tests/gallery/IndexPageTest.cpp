@@ -29,7 +29,7 @@ protected:
 
 TEST_F(IndexPageTest, DefaultProfileWithThreeEntries) {
     addEntries(3);
-    ASSERT_EQ(preferences.HTMLPre.size(), 15u);
+    ASSERT_EQ(preferences.HTMLPre.size(), 16u);
     auto image = [](int n) {
         const std::string name = "p" + std::to_string(n);
         return "<a href=\"" + name + ".jpg\"><img id=\"image_" + std::to_string(n) + "\" src=\"" + name +

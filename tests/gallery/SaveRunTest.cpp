@@ -142,10 +142,10 @@ TEST_F(SaveRunTest, IndexPageOfEachBuiltInProfile) {
     };
     const struct {
         const char* profile;
+        std::size_t headerLines;
         std::string headerEnd;
-        std::vector<std::string> afterHeader;  // filled in once the entries have their sizes
-    } cases[] = {{"default", "<p class=\"images\">", {}}, {"table", "<table class=\"images\">", {}},
-                 {"slideshowlinked", "<p class=\"images\">", {}}};
+    } cases[] = {{"default", 16, "<p class=\"images\">"}, {"table", 17, "<tr>"},
+                 {"slideshowlinked", 16, "<p class=\"images\">"}};
     for (const auto& c : cases) {
         prefs().SelectProfile(c.profile);
         ASSERT_TRUE(ActionSaveExecute(session)) << c.profile;
@@ -153,13 +153,16 @@ TEST_F(SaveRunTest, IndexPageOfEachBuiltInProfile) {
         if (std::string(c.profile) == "default")
             expected = {image(0, "a.jpg"), "", image(1, "b.jpg"), "</p>", "</body>", "</html>"};
         else if (std::string(c.profile) == "table")
-            expected = {image(0, "a.jpg"), "</tr>", "<tr>", image(1, "b.jpg"), "</tr>", "</table>", "</body>", "</html>"};
+            expected = {"<td>" + image(0, "a.jpg") + "</td>", "</tr>", "<tr>", "<td>" + image(1, "b.jpg") + "</td>",
+                        "</tr>", "</table>", "</body>", "</html>"};
         else
             expected = {image(0, "slide001.html"), "", image(1, "slide002.html"), "</p>", "</body>", "</html>"};
         const std::vector<std::string> lines = test::CrLfLines(readFile(gallery("index.html")));
-        ASSERT_EQ(lines.size(), 15 + expected.size()) << c.profile;
-        EXPECT_EQ(lines[14], c.headerEnd) << c.profile;
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 15, lines.end()), expected) << c.profile;
+        ASSERT_EQ(lines.size(), c.headerLines + expected.size()) << c.profile;
+        EXPECT_EQ(lines[4], R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)") << c.profile;
+        EXPECT_EQ(lines[c.headerLines - 1], c.headerEnd) << c.profile;
+        const auto body = lines.begin() + static_cast<std::ptrdiff_t>(c.headerLines);
+        EXPECT_EQ(std::vector<std::string>(body, lines.end()), expected) << c.profile;
     }
 }
 

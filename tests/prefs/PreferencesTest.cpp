@@ -180,21 +180,23 @@ TEST_F(Preferences, BuiltInProfilesAreStoredInTheirExactForm) {
     EXPECT_TRUE(valueIn(standard, "HTMLPre")->starts_with(
         R"("<!DOCTYPE html PUBLIC ""-//W3C//DTD HTML 4.01//EN"" ","""http://www.w3.org/TR/html4/strict.dtd"">",)"));
     const Lines header = DecodeCommaText(*valueIn(standard, "HTMLPre"));
-    ASSERT_EQ(header.size(), 15u);
+    ASSERT_EQ(header.size(), 16u);
     EXPECT_EQ(header[0], R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN" )");
     EXPECT_EQ(header[1], R"("http://www.w3.org/TR/html4/strict.dtd">)");
-    EXPECT_EQ(header[8], " p.images a img { border: 2px solid blue; padding : ");
-    EXPECT_EQ(header[12], "");
-    EXPECT_EQ(header[14], R"(<p class="images">)");
+    EXPECT_EQ(header[4], R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)");
+    EXPECT_EQ(header[9], " p.images a img { border: 2px solid blue; padding : ");
+    EXPECT_EQ(header[13], "");
+    EXPECT_EQ(header[15], R"(<p class="images">)");
 
     EXPECT_EQ(valueIn(table, "HTMLMid"), R"("</tr>","<tr>")");
     EXPECT_EQ(valueIn(table, "HTMLAfter"), R"("</tr>","</table>","</body>","</html>")");
-    EXPECT_EQ(valueIn(table, "HTMLImg"), EncodeCommaText({ImageCodeWithId}));
+    EXPECT_EQ(valueIn(table, "HTMLImg"), EncodeCommaText({"<td>" + ImageCodeWithId + "</td>"}));
     Lines tableHeader = header;
-    tableHeader[6] = " table.images { margin: auto }";
-    tableHeader[7] = " table.images img { margin: 1em 2em }";
-    tableHeader[8] = " table.images a img { border: 2px solid blue; padding : ";
-    tableHeader[14] = R"(<table class="images">)";
+    tableHeader[7] = " table.images { margin: auto }";
+    tableHeader[8] = " table.images img { margin: 1em 2em }";
+    tableHeader[9] = " table.images a img { border: 2px solid blue; padding : ";
+    tableHeader[15] = R"(<table class="images" summary="Thumbnails">)";
+    tableHeader.push_back("<tr>");
     EXPECT_EQ(valueIn(table, "HTMLPre"), EncodeCommaText(tableHeader));
 
     EXPECT_EQ(DecodeCommaText(*valueIn(linked, "HTMLImg")),
@@ -206,7 +208,7 @@ TEST_F(Preferences, StartUpAndSwitchDefaultsDifferInTheImageCode) {
     EXPECT_EQ(prefs.HTMLImg, Lines{ImageCodeWithId});
     EXPECT_EQ(prefs.HTMLAfter, (Lines{"</p>", "</body>", "</html>"}));
     EXPECT_TRUE(prefs.HTMLMid.empty());
-    EXPECT_EQ(prefs.HTMLPre.size(), 15u);
+    EXPECT_EQ(prefs.HTMLPre.size(), 16u);
     EXPECT_FALSE(prefs.Slideshow);
 
     prefs.SelectProfile("x");
@@ -215,7 +217,7 @@ TEST_F(Preferences, StartUpAndSwitchDefaultsDifferInTheImageCode) {
 
     prefs.SelectProfile("table");
     EXPECT_EQ(prefs.HTMLMid, (Lines{"</tr>", "<tr>"}));
-    EXPECT_EQ(prefs.HTMLImg, Lines{ImageCodeWithId});
+    EXPECT_EQ(prefs.HTMLImg, Lines{"<td>" + ImageCodeWithId + "</td>"});
     EXPECT_EQ(prefs.SlidePrefix, "slide") << "absent keys of table take the switch defaults";
 }
 
