@@ -16,9 +16,9 @@ struct Example {
 };
 
 const Example examples[] = {
-    {"A gallery with slide pages, unattended: the log takes every question with its default answer, and the "
-     "program quits when it is done.",
-     "kavel --logfile gallery.log --slideshow -q ~/Pictures/holiday"},
+    {"A gallery with slide pages, each reached from its thumbnail, unattended: the log takes every question "
+     "with its default answer, and the program quits when it is done.",
+     "kavel --logfile gallery.log -h slideshowlinked --slideshow -q ~/Pictures/holiday"},
     {"From cron, adding to one log: thumbnails of at most 200 by 150 pixels and originals at most 1600 pixels "
      "wide, into the folder web beside the folder of photos.",
      "kavel --logfile+ /home/me/gallery.log -o ../web \\\n"
