@@ -12,8 +12,9 @@ using SaveAction = std::function<bool(Session&)>;
 
 // The run that a directory argument starts: the scan of the directory field,
 // then, when save is true, the scan was not abandoned and a save action is
-// given, the save run. An error of either step is not shown (a log holds it);
-// with QuitWhenDone the window is asked to close. True when the run did what
+// given, the save run. An error of either step is not shown: a log holds it,
+// and without a log it goes to standard error. With QuitWhenDone the window is
+// asked to close. True when the run did what
 // was asked: the scan scanned and, when a save followed, the save saved.
 bool BatchRun(Session& session, bool save, const SaveAction& saveAction);
 

@@ -1,11 +1,13 @@
 #include "app/CommandLineOptions.h"
 
 #include <algorithm>
+#include <iostream>
 #include <system_error>
 
 #include "base/LogFileStream.h"
 #include "base/LogMessage.h"
 #include "prefs/StrToInt.h"
+#include "i18n/FormatText.h"
 #include "i18n/TextCase.h"
 #include "i18n/Translate.h"
 #include "imaging/FilterTable.h"
@@ -24,8 +26,13 @@ void openLog(OptionEffects& e, const std::string& file, bool truncate, const std
     try {
         OpenActiveLog(std::make_unique<TLogFileStream>(file, truncate));
         e.LogOpenedByOption = true;
-    } catch (const std::system_error&) {
-        // A log that cannot be opened is dropped without a message.
+    } catch (const std::system_error& error) {
+        // The run goes on without the option, but whoever relies on the log
+        // must hear that there is none; a box would hold an unattended run up.
+        std::cerr << "kavel: "
+                  << FormatText(Translate("cannot open the log file %s (%s); the run goes on without a log"),
+                                {file, error.code().message()})
+                  << std::endl;
     }
 }
 

@@ -160,6 +160,18 @@ TEST_F(ProgramTest, BatchRunOfAMissingDirectoryLogsTheErrorAndFails) {
     EXPECT_EQ(errors(), "");
 }
 
+// Without a log a failed run still says why, where the one who started it looks.
+TEST_F(ProgramTest, RunWithoutALogSaysWhyItFailedOnStandardError) {
+    const std::string missing = home.file("missing");
+    const std::string unopenableLog = home.file("no/such/folder/run.log");
+    EXPECT_EQ(run("-q '" + missing + "'"), 1);
+    EXPECT_EQ(errors(), "kavel: Directory does not exist! (" + missing + ")\n");
+    EXPECT_EQ(run("--logfile '" + unopenableLog + "' -q '" + missing + "'"), 1);
+    EXPECT_EQ(errors(), "kavel: cannot open the log file " + unopenableLog +
+                            " (No such file or directory); the run goes on without a log\n"
+                            "kavel: Directory does not exist! (" + missing + ")\n");
+}
+
 // The log's lines without their timestamps.
 std::vector<std::string> untimedLines(const std::string& log) {
     std::vector<std::string> lines = test::CrLfLines(log);
