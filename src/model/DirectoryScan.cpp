@@ -227,7 +227,7 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
         const std::string progress = ProgressText(position, count);
         ui.SetProgress(position, count, progress);
         ui.SetTitle(progress + " | " + title);
-        ui.SetStatus(FormatText(Translate("Processing file %s (%d von %d)"),
+        ui.SetStatus(FormatText(Translate("Processing file %s (%d of %d)"),
                                 {name, std::to_string(position + 1), std::to_string(count)}));
         ui.ProcessEvents();
 

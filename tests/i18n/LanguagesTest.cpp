@@ -227,5 +227,21 @@ TEST(BuiltCatalog, GermanCatalogIsBesideTheProgram) {
     EXPECT_EQ(codes, (std::vector<std::string>{"de", "en"}));
 }
 
+// The German texts read like the rest of the program: verbs of work in the
+// first person ("Speichere", "Erzeuge", "Verarbeite"), "in" a folder.
+TEST(BuiltCatalog, GermanWordingOfProgressAndCaptions) {
+    ASSERT_TRUE(UseLanguage("de", test::BuiltCatalogDirectory()));
+    const std::pair<const char*, const char*> rows[] = {
+        {"Processing", "Verarbeite"},
+        {"Processing file %s (%d of %d)", "Verarbeite Datei %s (%d von %d)"},
+        {"Saving Thumbnails and/or original images to", "Speichere Vorschaubilder und/oder Originalbilder in"},
+        {"should be...", "soll lauten..."},
+        {"Failure", "Fehler"},
+        {"&OK", "&OK"},
+    };
+    for (const auto& [english, german] : rows) EXPECT_EQ(Translate(english), german) << english;
+    ActivateCatalog(nullptr, "C");
+}
+
 }  // namespace
 }  // namespace kavel

@@ -87,9 +87,9 @@ TEST_F(GenerateTest, LoadsTheJpegFilesInNameOrderAndReportsProgress) {
     EXPECT_TRUE(ui.Questions.empty());
     EXPECT_EQ(ui.ProgressTexts, (std::vector<std::string>{"", "0 %", "33 %", "67 %", ""}));
     EXPECT_EQ(ui.Titles, (std::vector<std::string>{"0 % | Kavel", "33 % | Kavel", "67 % | Kavel", "Kavel"}));
-    EXPECT_EQ(ui.Statuses, (std::vector<std::string>{"Processing file a.JPG (1 von 3)",
-                                                     "Processing file b.jpeg (2 von 3)",
-                                                     "Processing file C.jpg (3 von 3)", "Files processed: 3"}));
+    EXPECT_EQ(ui.Statuses, (std::vector<std::string>{"Processing file a.JPG (1 of 3)",
+                                                     "Processing file b.jpeg (2 of 3)",
+                                                     "Processing file C.jpg (3 of 3)", "Files processed: 3"}));
     EXPECT_EQ(ui.BusyChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(session.List.CurrentEntry(), &session.List.Items(0));
     EXPECT_EQ(session.List.Items(0).DirName(), directory + "/");
