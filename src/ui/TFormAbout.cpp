@@ -40,7 +40,10 @@ TFormAbout::TFormAbout(QWidget* owner)
     LabelTitle->setFont(titleFont);
     LabelTitle->setAlignment(Qt::AlignCenter);
 
-    LabelHomePage = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(HomePageAddress()));
+    // A build that names no home page shows no link rather than a placeholder.
+    const QString address = HomePageAddress().toHtmlEscaped();
+    LabelHomePage = new QLabel(address.isEmpty() ? QString() : QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
+    LabelHomePage->setVisible(!address.isEmpty());
     LabelHomePage->setAlignment(Qt::AlignCenter);
     LabelHomePage->setTextInteractionFlags(Qt::TextBrowserInteraction);
     LabelHomePage->setOpenExternalLinks(true);

@@ -215,7 +215,10 @@ TEST_F(LanguageSwitchTest, AboutBoxShowsTitleAddressAndTranslator) {
     TFormAbout about(window.get());
     EXPECT_EQ(about.windowTitle().toStdString(), Translate("About Kavel"));
     EXPECT_EQ(about.LabelTitle->text().toStdString(), LongTitle());
-    EXPECT_TRUE(about.LabelHomePage->text().contains(HomePageAddress()));
+    // The project has no home page yet, so the box links nowhere.
+    EXPECT_TRUE(HomePageAddress().isEmpty());
+    EXPECT_TRUE(about.LabelHomePage->isHidden());
+    EXPECT_TRUE(about.LabelHomePage->text().isEmpty());
     EXPECT_EQ(about.LabelTranslator->text().toStdString(), Translate("Translator: ") + "The Kavel project");
     EXPECT_EQ(about.ButtonOk->text().toStdString(), Translate("&Ok"));
     EXPECT_GE(about.width(), 400);
