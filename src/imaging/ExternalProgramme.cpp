@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +162,9 @@ std::int32_t RunAndWait(const std::string& programme, const std::string& paramet
     return waitFor(child);
 }
 
+// The go-between learns through a pipe that closes on exec whether the
+// programme really started: it reads the end of the pipe when the exec
+// succeeded and the exec's error number when it failed.
 bool StartDetached(const std::string& programme, const std::string& parameters, const Placeholders& placeholders,
                    const std::string& workingDirectory) {
     Command command = commandFor(programme, parameters, placeholders);
@@ -171,11 +175,23 @@ bool StartDetached(const std::string& programme, const std::string& parameters, 
     const pid_t middle = fork();
     if (middle < 0) return false;
     if (middle == 0) {
-        if (fork() == 0) {
+        int started[2];
+        if (pipe2(started, O_CLOEXEC) != 0) _exit(1);
+        const pid_t programmeProcess = fork();
+        if (programmeProcess == 0) {
+            close(started[0]);
             if (chdir(workingDirectory.c_str()) == 0) execvp(argv[0], argv.data());
+            const int error = errno;
+            [[maybe_unused]] const ssize_t written = write(started[1], &error, sizeof error);
             _exit(127);
         }
-        _exit(0);
+        close(started[1]);
+        if (programmeProcess < 0) _exit(1);
+        int error = 0;
+        ssize_t got = 0;
+        do got = read(started[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        _exit(got == 0 ? 0 : 1);
     }
     return waitFor(middle) == 0;
 }

@@ -44,8 +44,8 @@ std::int32_t RunAndWait(const std::string& programme, const std::string& paramet
                         const Placeholders& placeholders = {});
 
 // Starts `programme` as RunAndWait does, in `workingDirectory`, and returns
-// at once; the programme runs on independently. False when it could not be
-// started.
+// once it runs; the programme runs on independently. False when it could
+// not be started: no such programme, or the working directory is gone.
 bool StartDetached(const std::string& programme, const std::string& parameters, const Placeholders& placeholders,
                    const std::string& workingDirectory);
 

@@ -100,12 +100,13 @@ const std::vector<GeneralSetting>& generalSettings() {
         key("ResampleCommand", &P::ResampleCommand, IrfanView),
         key("RotateLeftCommand", &P::RotateLeftCommand, IrfanView),
         key("RotateRightCommand", &P::RotateRightCommand, IrfanView),
-        key("ViewCommand", &P::ViewCommand, IrfanView),
+        // The Windows viewer can never run here; the desktop's own opener can.
+        key("ViewCommand", &P::ViewCommand, "xdg-open"),
         key("ResampleParam", &P::ResampleParam,
             R"("$$NAME$$" /resize=($$WIDTH$$,$$HEIGHT$$) /resample /convert="$$NAME$$")"),
         key("RotateLeftParam", &P::RotateLeftParam, R"("$$NAME$$" /rotate_l /convert="$$NAME$$")"),
         key("RotateRightParam", &P::RotateRightParam, R"("$$NAME$$" /rotate_r /convert="$$NAME$$")"),
-        key("ViewParam", &P::ViewParam, R"("$$NAME$$" /one)"),
+        key("ViewParam", &P::ViewParam, R"("$$NAME$$")"),
         key("JPEGQuality", &P::JPEGQuality, 85),
     };
     return settings;

@@ -853,7 +853,7 @@ void TFormMain::actionOutputOnlyExecute() {
     actionSaveExecute();
 }
 
-void TFormMain::actionViewExecute() { ActionViewExecute(session_.List, *session_.Preferences); }
+void TFormMain::actionViewExecute() { ActionViewExecute(session_.List, *session_.Preferences, session_.Ui); }
 
 void TFormMain::actionReloadExecute() {
     TThumb* entry = session_.List.CurrentEntry();

@@ -152,7 +152,8 @@ TEST_F(Preferences, FirstStartWritesTheProfilesAtOnceAndGeneralAtExit) {
     const Lines someLines = {"ExifToThumbs=1", "OriginalAlgorithm=Lanczos3", "ImgFixSizeColour=#000000",
                              "Suffix=_th", "LastDir=", "ProfileName=default",
                              "ResampleCommand=%PROGRAMFILES%\\IrfanView\\i_view32.exe",
-                             "ViewParam=\"$$NAME$$\" /one", "JPEGQuality=85", "OrigConstrHeightFlag=0"};
+                             "ViewCommand=xdg-open", "ViewParam=\"$$NAME$$\"", "JPEGQuality=85",
+                             "OrigConstrHeightFlag=0"};
     for (const auto& line : someLines)
         EXPECT_NE(std::find(sections[3].lines.begin(), sections[3].lines.end(), line), sections[3].lines.end())
             << line;
@@ -239,7 +240,7 @@ TEST_F(Preferences, ReadsGeneralKeysWithTheirDefaults) {
     EXPECT_EQ(prefs.ThumbFixSizeColour, "#000000");
     EXPECT_EQ(prefs.MidNum, 1);
     EXPECT_EQ(prefs.DirectoryName, "gallery");
-    EXPECT_EQ(prefs.ViewParam, "\"$$NAME$$\" /one");
+    EXPECT_EQ(prefs.ViewParam, "\"$$NAME$$\"");
     EXPECT_EQ(prefs.ResampleParam, R"("$$NAME$$" /resize=($$WIDTH$$,$$HEIGHT$$) /resample /convert="$$NAME$$")");
     EXPECT_FALSE(prefs.ThumbFixSizeActive);
     EXPECT_FALSE(prefs.ImgFixSizeActive);

@@ -217,7 +217,7 @@ TEST_F(TFormPreferencesTest, CancelDropsTheFieldsAndOkStoresThem) {
     EXPECT_TRUE(p.ExifToOriginals);
     EXPECT_EQ(p.MidNum, 1);
     EXPECT_EQ(p.SlidePrefix, "slide");
-    EXPECT_EQ(p.ViewParam, "\"$$NAME$$\" /one");
+    EXPECT_EQ(p.ViewParam, "\"$$NAME$$\"");
     EXPECT_FALSE(p.UseRotLProgramme);
     EXPECT_EQ(p.ThumbsQuality, 1);
     EXPECT_EQ(p.OriginalAlgorithm, "Lanczos3");
