@@ -142,10 +142,14 @@ bool UseLanguage(const std::string& code, const std::string& directory) {
     return activate(directory, catalog, code);
 }
 
+// The texts as written are the source language's own catalog: a list that
+// names English (or C) before another language asks for them.
 void UseEnvironmentLanguage(const std::string& directory) {
     for (const std::string& candidate : environmentCandidates()) {
         const std::string catalog = catalogCode(directory, candidate);
         if (!catalog.empty() && activate(directory, catalog, catalog)) return;
+        if (ShortLanguageCode(candidate) == kSourceLanguage) return ActivateCatalog(nullptr, kSourceLanguage);
+        if (isCLocale(candidate)) break;
     }
     ActivateCatalog(nullptr, "C");
 }

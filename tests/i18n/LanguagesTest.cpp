@@ -145,6 +145,12 @@ const EnvironmentCase environmentCases[] = {
     {"LanguageIgnoredUnderC", {{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "C"},
     {"NoCatalogForTheLocale", {{"LANG", "nl_NL.UTF-8"}}, "C"},
     {"Modifier", {{"LANG", "de_DE@euro"}}, "de"},
+    {"EnglishInTheListWins", {{"LANGUAGE", "en"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+    {"EnglishBeforeGerman", {{"LANGUAGE", "en:de"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+    {"BritishEnglishIsTheSource", {{"LANGUAGE", "en_GB:de"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+    {"CInTheListIsTheSource", {{"LANGUAGE", "C"}, {"LANG", "de_DE.UTF-8"}}, "C"},
+    {"GermanBeforeEnglish", {{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, "de"},
+    {"EnglishLocale", {{"LANG", "en_US.UTF-8"}}, "en"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnvironmentLanguage, testing::ValuesIn(environmentCases),
