@@ -1,6 +1,8 @@
 #include "model/DateCorrection.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +52,17 @@ std::string exifSegment(const std::string& jpeg) {
     for (const test::SegmentView& segment : test::SegmentsOf(jpeg))
         if (segment.marker == 0xE1) return segment.payload();
     return {};
+}
+
+// DateTime, DateTimeOriginal and DateTimeDigitized as exiftool prints them, one line each.
+std::string exiftoolDates(const std::string& path) {
+    FILE* pipe = popen(("exiftool -s3 -ModifyDate -DateTimeOriginal -CreateDate '" + path + "' 2>&1").c_str(), "r");
+    if (!pipe) return {};
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+    return text;
 }
 
 class DateCorrectionTest : public test::GalleryFixture {
@@ -227,6 +240,19 @@ TEST_F(DateCorrectionTest, EachDateEntryMovesFromItsOwnValueAndResetRestoresItsB
         EXPECT_EQ(exifSegment(readFile(photos.file(name))), exifSegment(files[i]));
         EXPECT_EQ(list.Items(static_cast<int>(i)).OriginalShotDate, -1);
     }
+}
+
+TEST_F(DateCorrectionTest, ExiftoolSeesTheCaptureDateKeptThroughShiftAndReset) {
+    if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed (Debian package libimage-exiftool-perl)";
+    cameraWith("edited.jpg", options({"2008:07:22 22:19:57", "2007:08:06 10:29:13", "2007:08:06 10:29:13"}));
+    list.MakeCurrent("edited.jpg");
+    ApplyDateCorrection(list, CorrectTimeResult::Current, false, 2.5 * kHour);
+    EXPECT_EQ(exiftoolDates(photos.file("edited.jpg")),
+              "2008:07:23 00:49:57\n2007:08:06 12:59:13\n2007:08:06 12:59:13\n");
+    ApplyDateCorrection(list, CorrectTimeResult::Current, true, 0);
+    EXPECT_EQ(exiftoolDates(photos.file("edited.jpg")),
+              "2008:07:22 22:19:57\n2007:08:06 10:29:13\n2007:08:06 10:29:13\n");
 }
 
 TEST_F(DateCorrectionTest, TheFilesSizeAndTimesAreReadAgain) {
