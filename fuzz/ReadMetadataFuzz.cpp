@@ -25,8 +25,21 @@ void exerciseTagList(const kavel::TimgData& metadata) {
     }
 }
 
+// A shift and the restore of the values taken before it give the segment back
+// byte for byte; the segment is left shifted for the writes.
+void exerciseDates(kavel::TimgData& metadata) {
+    if (!metadata.ExifData || !metadata.ExifBlock) return;
+    kavel::TImageInfo& info = *metadata.ExifData;
+    const std::string before = metadata.ExifBlock->Bytes;
+    const kavel::StoredDates dates = info.DateValues();
+    info.ShiftDates(1.5);
+    info.WriteDateValues(dates);
+    if (metadata.ExifBlock->Bytes != before) __builtin_trap();
+    info.ShiftDates(1.5);
+}
+
 void exerciseWrites(kavel::TimgData& metadata, const std::string& bytes) {
-    if (metadata.ExifData) metadata.ExifData->SetShotDateTime(metadata.ExifData->ShotDateTime() + 1.5);
+    exerciseDates(metadata);
     metadata.SetCommentText(metadata.GetCommentText() + "!");
     try {
         metadata.SaveWithImage({bytes, 160, 120}, ScratchDirectory() + "/output.jpg", true,

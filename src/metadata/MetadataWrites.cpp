@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/JPEGImage.h"
+#include "metadata/TImageInfo.h"
 #include "metadata/TimgData.h"
 
 namespace kavel {
@@ -22,6 +23,21 @@ void storeComment(const std::string& path, const std::string& comment, LinkAtTar
     metadata.ReadMetadata(path);
     metadata.SetCommentText(comment);
     metadata.ResaveSource(path, links);
+}
+
+// The decoded dates look into the segment's bytes, so the old dates are
+// copied back into the same buffer when the file keeps them.
+template <typename Change>
+void rewriteDates(TimgData& entryMetadata, const std::string& originalPath, Change change) {
+    std::string& segment = entryMetadata.ExifBlock->Bytes;
+    const std::string before = segment;
+    change(*entryMetadata.ExifData);
+    try {
+        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+    } catch (...) {
+        std::copy(before.begin(), before.end(), segment.begin());
+        throw;
+    }
 }
 
 }  // namespace
@@ -51,22 +67,16 @@ void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath
     entryMetadata.SetCommentText(comment);
 }
 
-void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath) {
-    if (!entryMetadata.ExifData || !entryMetadata.ExifBlock) {
-        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
-        return;
-    }
-    // The decoded dates look into the segment's bytes, so the old dates are
-    // copied back into the same buffer when the file keeps them.
-    std::string& segment = entryMetadata.ExifBlock->Bytes;
-    const std::string before = segment;
-    entryMetadata.ExifData->SetShotDateTime(shotDate);
-    try {
-        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
-    } catch (...) {
-        std::copy(before.begin(), before.end(), segment.begin());
-        throw;
-    }
+bool ShiftShotDates(TimgData& entryMetadata, double bias, const std::string& originalPath) {
+    if (!entryMetadata.ExifData || !entryMetadata.HasExifBlock() || !entryMetadata.ExifData->HasReadableDate())
+        return false;
+    rewriteDates(entryMetadata, originalPath, [bias](TImageInfo& exif) { exif.ShiftDates(bias); });
+    return true;
+}
+
+void RestoreShotDates(TimgData& entryMetadata, const StoredDates& dates, const std::string& originalPath) {
+    if (!entryMetadata.ExifData || !entryMetadata.HasExifBlock()) return;
+    rewriteDates(entryMetadata, originalPath, [&dates](TImageInfo& exif) { exif.WriteDateValues(dates); });
 }
 
 }  // namespace kavel

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/AtomicFile.h"
+#include "metadata/StoredDate.h"
 
 namespace kavel {
 
@@ -39,10 +40,15 @@ void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::
 // keeps the comment instead of bringing back the old one.
 void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment);
 
-// Writes a shifted or restored shot date into the entry's container and
-// rewrites the original from it, through a link to it when it is one. A file
-// without Exif block is rewritten with its dates unchanged. When the write
-// fails, the container keeps its old dates as the file does.
-void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath);
+// Moves each readable Exif date of the entry's container by bias days from
+// its own value and rewrites the original from the container, through a link
+// to it when it is one. False, with neither container nor file touched, when
+// the container holds no readable date. When the write fails, the container
+// keeps its old dates as the file does.
+bool ShiftShotDates(TimgData& entryMetadata, double bias, const std::string& originalPath);
+
+// Writes date values taken from the entry's container before its first shift
+// back into it and rewrites the original the same way.
+void RestoreShotDates(TimgData& entryMetadata, const StoredDates& dates, const std::string& originalPath);
 
 }  // namespace kavel

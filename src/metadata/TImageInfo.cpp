@@ -1,6 +1,7 @@
 #include "metadata/TImageInfo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -66,6 +67,18 @@ std::optional<int> dateField(std::string_view text) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+struct DateEntry {
+    int pos;
+    int length;
+};
+
+// DateTime, DateTimeOriginal and DateTimeDigitized, in the order of StoredDates.
+std::array<DateEntry, 3> dateEntries(const TImageInfo& info) {
+    return {{{info.DateTimePos, info.DateTimeLen},
+             {info.DateOriginalPos, info.DateOriginalLen},
+             {info.DateDigitizedPos, info.DateDigitizedLen}}};
 }
 
 std::string exifDateText(const DateTimeFields& f) {
@@ -302,24 +315,32 @@ void TImageInfo::WalkDirectory(std::int64_t start, std::int64_t base, std::int64
 }
 
 double TImageInfo::ShotDateTime() const {
-    if (DateTimePos > 0) return DateAt(DateTimePos);
-    if (DateOriginalPos > 0) return DateAt(DateOriginalPos);
-    if (DateDigitizedPos > 0) return DateAt(DateDigitizedPos);
+    const auto [dateTime, original, digitized] = dateEntries(*this);
+    for (const auto& [pos, length] : {original, digitized, dateTime})
+        if (const auto date = DateAt(pos, length)) return *date;
     return 0;
 }
 
-double TImageInfo::DateAt(std::int64_t pos) const {
-    return ParseExifDate(ByteReader(Owner.Buffer, IsBigEndian).upTo(pos, kDateLength));
+bool TImageInfo::HasReadableDate() const {
+    return std::ranges::any_of(dateEntries(*this),
+                               [this](const DateEntry& entry) { return DateAt(entry.pos, entry.length).has_value(); });
 }
 
-double TImageInfo::ParseExifDate(std::string_view text) {
-    if (text.size() < kDateLength) return 0;
+std::optional<double> TImageInfo::DateAt(std::int64_t pos, std::int64_t length) const {
+    const ByteReader reader(Owner.Buffer, IsBigEndian);
+    if (length < kDateLength || !reader.contains(pos, kDateLength)) return std::nullopt;
+    return ReadExifDate(reader.bytes(pos, kDateLength));
+}
+
+double TImageInfo::ParseExifDate(std::string_view text) { return ReadExifDate(text).value_or(0); }
+
+std::optional<double> TImageInfo::ReadExifDate(std::string_view text) {
+    if (text.size() < kDateLength) return std::nullopt;
     const auto field = [text](std::size_t first, std::size_t length) { return dateField(text.substr(first, length)); };
     const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
-    if (!year || !month || !day || !hour || !minute || !second) return 0;
-    const DateTimeFields fields{*year, *month, *day, *hour, *minute, *second, 0};
-    return fields.ToValue().value_or(0);
+    if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+    return DateTimeFields{*year, *month, *day, *hour, *minute, *second, 0}.ToValue();
 }
 
 double TImageInfo::NumericValue(std::string_view raw, int type) const {
@@ -345,19 +366,49 @@ std::int32_t TImageInfo::BytesToInt(std::string_view bytes) const {
     return static_cast<std::int32_t>(value);
 }
 
-void TImageInfo::SetShotDateTime(double dateTime) {
-    const std::pair<int, int> dates[] = {
-        {DateTimePos, DateTimeLen}, {DateOriginalPos, DateOriginalLen}, {DateDigitizedPos, DateDigitizedLen}};
-    for (const auto& [pos, length] : dates)
-        if (pos > 0 && length >= kDateLength) WriteDateAt(pos, dateTime);
+int TImageInfo::ShiftDates(double bias) {
+    // All dates are read before any is written: two entries may share one value.
+    const auto entries = dateEntries(*this);
+    std::array<std::optional<double>, 3> dates;
+    std::ranges::transform(entries, dates.begin(),
+                           [this](const DateEntry& entry) { return DateAt(entry.pos, entry.length); });
+    int moved = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (dates[i] && WriteDateAt(entries[i].pos, *dates[i] + bias)) ++moved;
+    return moved;
 }
 
-void TImageInfo::WriteDateAt(std::int64_t pos, double dateTime) {
+bool TImageInfo::WriteDateAt(std::int64_t pos, double dateTime) {
     const auto fields = DateTimeFields::FromValue(dateTime);
-    if (!fields || !Owner.ExifBlock) return;
+    if (!fields || !Owner.ExifBlock) return false;
     std::string& segment = Owner.ExifBlock->Bytes;
-    if (!ByteReader(segment, IsBigEndian).contains(pos, kDateLength)) return;
+    if (!ByteReader(segment, IsBigEndian).contains(pos, kDateLength)) return false;
     segment.replace(static_cast<std::size_t>(pos - 1), kDateLength, exifDateText(*fields));
+    return true;
+}
+
+StoredDates TImageInfo::DateValues() const {
+    const ByteReader reader(Owner.Buffer, IsBigEndian);
+    const auto entries = dateEntries(*this);
+    StoredDates values;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].pos > 0)
+            values[i] = {entries[i].pos, std::string(reader.upTo(entries[i].pos, entries[i].length))};
+    return values;
+}
+
+void TImageInfo::WriteDateValues(const StoredDates& dates) {
+    if (!Owner.ExifBlock) return;
+    std::string& segment = Owner.ExifBlock->Bytes;
+    const auto entries = dateEntries(*this);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const StoredDate& stored = dates[i];
+        const auto count = static_cast<std::int64_t>(stored.Bytes.size());
+        if (stored.Pos == 0 || stored.Pos != entries[i].pos || count > entries[i].length ||
+            !ByteReader(segment, IsBigEndian).contains(stored.Pos, count))
+            continue;
+        segment.replace(static_cast<std::size_t>(stored.Pos - 1), stored.Bytes.size(), stored.Bytes);
+    }
 }
 
 void TImageInfo::AdjustDimensions(int height, int width) {

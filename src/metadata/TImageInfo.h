@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "metadata/StoredDate.h"
 #include "metadata/TTagEntry.h"
 #include "metadata/tEndInd.h"
 
@@ -62,16 +64,34 @@ public:
     // TIFF offset X lies at position X + base.
     void WalkDirectory(std::int64_t start, std::int64_t base, std::int64_t length, int kind);
 
+    // The first readable of DateTimeOriginal, DateTimeDigitized and
+    // DateTime: the last one is the date the file was changed, which an
+    // edit after shooting moves away from the capture. 0 when none is
+    // readable.
     double ShotDateTime() const;
-    double DateAt(std::int64_t pos) const;
+    bool HasReadableDate() const;
+    // The date of the value of `length` bytes at pos; none when it is shorter
+    // than a date text, lies outside the segment or is no existing date.
+    std::optional<double> DateAt(std::int64_t pos, std::int64_t length) const;
     static double ParseExifDate(std::string_view text);
+    static std::optional<double> ReadExifDate(std::string_view text);
     double NumericValue(std::string_view raw, int type) const;
     std::int32_t BytesToInt(std::string_view bytes) const;
 
     // In-place changes of the container's Exif segment; each stays inside its
     // entry and the segment and leaves alone what does not fit.
-    void SetShotDateTime(double dateTime);
-    void WriteDateAt(std::int64_t pos, double dateTime);
+    // Moves each readable date entry by bias days from its own value, so
+    // that dates which differ keep their distance; an entry that cannot be
+    // read keeps its bytes. Returns how many entries were moved.
+    int ShiftDates(double bias);
+    // False, with nothing written, when the date has no four-digit year or
+    // the text would not fit into the segment.
+    bool WriteDateAt(std::int64_t pos, double dateTime);
+    // The three date entries' values as stored, for WriteDateValues.
+    StoredDates DateValues() const;
+    // Writes values taken by DateValues back, each only into an entry that
+    // still lies at the same position with room for all its bytes.
+    void WriteDateValues(const StoredDates& dates);
     void AdjustDimensions(int height, int width);
 
     // Decodes one maker-note directory with a maker table into tag-list

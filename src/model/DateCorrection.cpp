@@ -1,5 +1,6 @@
 #include "model/DateCorrection.h"
 
+#include "i18n/FormatText.h"
 #include "i18n/Translate.h"
 #include "model/ThumbScrollBox.h"
 
@@ -7,31 +8,37 @@ namespace kavel {
 
 namespace {
 
-void correct(TThumb& entry, bool resetMode, double bias) {
-    if (resetMode)
-        entry.RestoreShotDate();
-    else
-        entry.ShiftShotDate(bias);
+// Whether the entry was left out.
+bool correct(TThumb& entry, bool resetMode, double bias) {
+    if (!resetMode) return !entry.ShiftShotDate(bias);
+    entry.RestoreShotDate();
+    return false;
 }
 
 }  // namespace
 
-void ApplyDateCorrection(TThumbScrollBox& list, CorrectTimeResult result, bool resetMode, double bias) {
+int ApplyDateCorrection(TThumbScrollBox& list, CorrectTimeResult result, bool resetMode, double bias) {
+    int leftOut = 0;
     switch (result) {
-        case CorrectTimeResult::Cancel: return;
+        case CorrectTimeResult::Cancel: break;
         case CorrectTimeResult::Current:
-            if (TThumb* entry = list.CurrentEntry()) correct(*entry, resetMode, bias);
-            return;
+            if (TThumb* entry = list.CurrentEntry()) leftOut += correct(*entry, resetMode, bias);
+            break;
         case CorrectTimeResult::AllActive:
         case CorrectTimeResult::All: {
             const int count = list.Count();
             for (int i = 0; i < count; ++i) {
                 TThumb& entry = list.Items(i);
-                if (result == CorrectTimeResult::All || entry.Active()) correct(entry, resetMode, bias);
+                if (result == CorrectTimeResult::All || entry.Active()) leftOut += correct(entry, resetMode, bias);
             }
-            return;
+            break;
         }
     }
+    return leftOut;
+}
+
+std::string LeftOutStatus(int leftOut) {
+    return FormatText(Translate("Images without a readable shot date left out: %d"), {std::to_string(leftOut)});
 }
 
 std::string ResetQuestion(CorrectTimeResult result) {

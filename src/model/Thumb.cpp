@@ -271,24 +271,27 @@ bool TThumb::RenameFile(const std::string& newName) {
     return true;
 }
 
-void TThumb::ShiftShotDate(double bias) {
+bool TThumb::ShiftShotDate(double bias) {
     const double before = ShotDate();
-    rewriteShotDate(before + bias);
-    // Only a shift that reached the file has a date to go back to.
-    if (OriginalShotDate == -1) OriginalShotDate = before;
+    const StoredDates dates = imgData_->ExifData ? imgData_->ExifData->DateValues() : StoredDates{};
+    if (!ShiftShotDates(*imgData_, bias, dirName_ + filename_)) return false;
+    readFileData();
+    // Only a shift that reached the file has dates to go back to.
+    if (!originalDates_) {
+        originalDates_ = dates;
+        OriginalShotDate = before;
+    }
     notifyChange();
+    return true;
 }
 
 void TThumb::RestoreShotDate() {
-    if (OriginalShotDate == -1) return;
-    rewriteShotDate(OriginalShotDate);
+    if (!originalDates_) return;
+    RestoreShotDates(*imgData_, *originalDates_, dirName_ + filename_);
+    readFileData();
+    originalDates_.reset();
     OriginalShotDate = -1;
     notifyChange();
-}
-
-void TThumb::rewriteShotDate(double shotDate) {
-    RewriteShotDate(*imgData_, shotDate, dirName_ + filename_);
-    readFileData();
 }
 
 void TThumb::StoreCommentInFile() { kavel::StoreCommentInFile(*imgData_, dirName_ + filename_, comment_); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "metadata/StoredDate.h"
 #include "model/ThumbLoad.h"
 
 namespace kavel {
@@ -129,13 +130,14 @@ public:
     // name is no file name (empty, or holding a "/"). Active stays as it is.
     bool RenameFile(const std::string& newName);
 
-    // Rewrites the file in place from the entry's own container with the shot
-    // date moved by bias days (an Exif-less file keeps its dates but is
-    // rewritten all the same), remembering the date from before the first
-    // shift in OriginalShotDate. File data is read again; OnChange follows.
-    void ShiftShotDate(double bias);
-    // Writes OriginalShotDate back the same way and forgets it; nothing when
-    // none is remembered.
+    // Moves each readable Exif date by bias days from its own value and
+    // rewrites the file in place from the entry's own container. The first
+    // shift remembers every date entry's stored bytes, and the shot date in
+    // OriginalShotDate. False, with the file untouched, for a file without a
+    // readable date. File data is read again; OnChange follows.
+    bool ShiftShotDate(double bias);
+    // Writes the remembered date bytes back the same way and forgets them;
+    // nothing when none are remembered.
     void RestoreShotDate();
     // Writes Comment() into the file in place; the entry's own container
     // takes it too. File data is not read again.
@@ -184,7 +186,6 @@ public:
 private:
     void notifyChange();
     void readFileData();
-    void rewriteShotDate(double shotDate);
     void loadPreview();
     void takeOver(TThumbLoad& load);
     void applyPreview(TThumbLoad::Preview&& preview);
@@ -203,6 +204,7 @@ private:
     std::unique_ptr<TimgData> imgData_;
     std::unique_ptr<TJPEGImage> sourceImage_;
     std::optional<TOriginalRender> keptOriginal_;
+    std::optional<StoredDates> originalDates_;  // before the first date correction
 };
 
 // The text that marks thumbnail names: Suffix, or, when that is empty or

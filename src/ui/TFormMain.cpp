@@ -1010,7 +1010,8 @@ void TFormMain::actionCorrectTimeExecute() {
     dialog.exec();
     try {
         const OverrideCursor pointer(Qt::WaitCursor);
-        ApplyDateCorrection(session_.List, dialog.Result(), dialog.ResetMode, dialog.Bias);
+        const int leftOut = ApplyDateCorrection(session_.List, dialog.Result(), dialog.ResetMode, dialog.Bias);
+        if (leftOut > 0) SetStatus(LeftOutStatus(leftOut));
     } catch (const std::exception& error) {
         ShowError(error.what());
     }

@@ -129,11 +129,11 @@ TEST_F(MetadataWrites, StoredCommentSurvivesALaterDateCorrection) {
     EXPECT_EQ(afterStore.ExifBlock->Bytes, exifSegment);
     EXPECT_EQ(afterStore.JfifBlock, nullptr);  // APP0 goes when an Exif segment is written
 
-    RewriteShotDate(entry, entry.ExifData->ShotDateTime() + 1.0 / 24, originalPath());
+    ASSERT_TRUE(ShiftShotDates(entry, 1.0 / 24, originalPath()));
     TimgData afterShift;
     afterShift.ReadMetadata(originalPath());
     EXPECT_EQ(afterShift.GetCommentText(), "two\r\nlines");
-    EXPECT_DOUBLE_EQ(afterShift.ExifData->ShotDateTime(), test::DateValue(2005, 1, 2, 4, 4, 5));
+    EXPECT_DOUBLE_EQ(afterShift.ExifData->ShotDateTime(), test::DateValue(2005, 1, 1, 0, 59, 59));
     EXPECT_EQ(afterShift.ExifBlock->Length, static_cast<int>(exifSegment.size()));
     EXPECT_EQ(test::DecodeJpeg(test::readFile(originalPath())), (test::PixelSize{48, 32}));
 }
@@ -152,7 +152,7 @@ TEST_F(MetadataWrites, PhotoEditedThroughALinkKeepsTheLinkAndChangesTheFileItLea
     };
     const Step steps[] = {
         {"comment store", [&] { StoreCommentInFile(entry, link, "new comment"); }, "new comment", shotDate},
-        {"date correction", [&] { RewriteShotDate(entry, shotDate + 1, link); }, "new comment", shotDate + 1},
+        {"date correction", [&] { ShiftShotDates(entry, 1, link); }, "new comment", shotDate + 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -167,17 +167,13 @@ TEST_F(MetadataWrites, PhotoEditedThroughALinkKeepsTheLinkAndChangesTheFileItLea
     }
 }
 
-TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifRewritesItUnchanged) {
+TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifLeavesItAlone) {
     const std::string plain = JpegBuilder().Segment(0xFE, "no exif").Body(test::EncodeJpeg(8, 8)).Build();
     test::writeFile(originalPath(), plain);
     TimgData entry;
     entry.ReadMetadata(originalPath());
-    RewriteShotDate(entry, test::DateValue(2010, 1, 1, 0, 0, 0), originalPath());
-    const std::string written = test::readFile(originalPath());
-    const auto segments = SegmentsOf(written);
-    EXPECT_EQ(segments[0].payload(), kDefaultApp0Payload);
-    EXPECT_EQ(segments[1].payload(), "no exif");
-    EXPECT_EQ(written.substr(2 + 18 + segments[1].bytes.size()), test::BodyAfter(plain, 1));
+    EXPECT_FALSE(ShiftShotDates(entry, 1, originalPath()));
+    EXPECT_EQ(test::readFile(originalPath()), plain);
 }
 
 // An APP13 payload as Photoshop writes it: one IPTC resource holding the
@@ -269,7 +265,8 @@ protected:
              [](const std::string& photo) {
                  TimgData entry;
                  entry.ReadMetadata(photo);
-                 RewriteShotDate(entry, test::DateValue(2010, 1, 2, 3, 4, 5), photo);
+                 ShiftShotDates(entry, test::DateValue(2010, 1, 2, 3, 4, 5) - test::DateValue(2004, 12, 31, 23, 59, 59),
+                                photo);
                  return photo;
              },
              "old", true},

@@ -21,7 +21,7 @@ struct DateCase {
 
 class ShotDate : public testing::TestWithParam<DateCase> {};
 
-TEST_P(ShotDate, TakesDateTimeFirstThenOriginalThenDigitized) {
+TEST_P(ShotDate, TakesTheFirstReadableOfOriginalDigitizedAndDateTime) {
     const DateCase& c = GetParam();
     test::CameraExifOptions options;
     options.dateTime = c.dateTime;
@@ -35,11 +35,20 @@ TEST_P(ShotDate, TakesDateTimeFirstThenOriginalThenDigitized) {
 INSTANTIATE_TEST_SUITE_P(
     Dates, ShotDate,
     testing::Values(
-        DateCase{"DateTimeBeforeOriginal", "2005:01:02 03:04:05", "2004:12:31 23:59:59", "", test::DateValue(2005, 1, 2, 3, 4, 5)},
+        // DateTime is the date of the last change, as after an edit.
+        DateCase{"OriginalBeforeDateTime", "2005:01:02 03:04:05", "2004:12:31 23:59:59", "",
+                 test::DateValue(2004, 12, 31, 23, 59, 59)},
+        DateCase{"DigitizedBeforeDateTime", "2005:01:02 03:04:05", "", "2003:03:03 13:14:15",
+                 test::DateValue(2003, 3, 3, 13, 14, 15)},
         DateCase{"OnlyDigitized", "", "", "2003:03:03 13:14:15", test::DateValue(2003, 3, 3, 13, 14, 15)},
-        DateCase{"ZeroDateTimeHidesOriginal", "0000:00:00 00:00:00", "2004:12:31 23:59:59", "", 0},
+        DateCase{"OnlyDateTime", "2005:01:02 03:04:05", "", "", test::DateValue(2005, 1, 2, 3, 4, 5)},
+        DateCase{"ZeroDateTimeBesideOriginal", "0000:00:00 00:00:00", "2004:12:31 23:59:59", "",
+                 test::DateValue(2004, 12, 31, 23, 59, 59)},
+        DateCase{"UnreadableOriginalAndDigitizedLeaveDateTime", "2005:01:02 03:04:05", "    :  :     :  :  ",
+                 "2004:13:01 00:00:00", test::DateValue(2005, 1, 2, 3, 4, 5)},
         DateCase{"OriginalWithoutDateTime", "", "2004:12:31 23:59:59", "2001:01:01 00:00:00",
                  test::DateValue(2004, 12, 31, 23, 59, 59)},
+        DateCase{"NothingReadable", "2004:02:30 10:00:00", "2OO4:O1:O1 1O:OO:OO", "0000:00:00 00:00:00", 0},
         DateCase{"NoDates", "", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

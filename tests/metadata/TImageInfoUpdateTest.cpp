@@ -34,7 +34,7 @@ TEST(TImageInfoUpdate, ShiftingTheShotDateRewritesAllThreeDatesInPlace) {
     ExifFile block(exif.payload);
     TImageInfo& info = block.info();
 
-    info.SetShotDateTime(info.ShotDateTime() + 1.0 / 24);
+    EXPECT_EQ(info.ShiftDates(1.0 / 24), 3);
 
     for (const int pos : {exif.dateTimePos, exif.dateOriginalPos, exif.dateDigitizedPos})
         EXPECT_EQ(block.at(pos, 20), std::string("2004:07:02 00:30:00\0", 20));
@@ -52,14 +52,14 @@ TEST(TImageInfoUpdate, DatesThatDoNotFitAreLeftAlone) {
     TImageInfo& info = block.info();
     const int originalPos = info.DateOriginalPos;
 
-    info.SetShotDateTime(test::DateValue(2010, 10, 10, 10, 10, 10));
+    EXPECT_EQ(info.ShiftDates(test::DateValue(2010, 10, 10, 10, 10, 10) - test::DateValue(2004, 12, 31, 23, 59, 59)), 1);
     EXPECT_EQ(block.at(info.DateTimePos, 11), std::string("2005:01:02\0", 11));
     EXPECT_EQ(block.at(originalPos, 19), "2010:10:10 10:10:10");
 
     const std::string before = block.segment();
     const int nearEnd = static_cast<int>(before.size()) - 10;
-    info.WriteDateAt(nearEnd, test::DateValue(2010, 10, 10, 10, 10, 10));
-    info.WriteDateAt(originalPos, 1e9);  // no four-digit year
+    EXPECT_FALSE(info.WriteDateAt(nearEnd, test::DateValue(2010, 10, 10, 10, 10, 10)));
+    EXPECT_FALSE(info.WriteDateAt(originalPos, 1e9));  // no four-digit year
     EXPECT_EQ(block.segment(), before);
 }
 
@@ -136,7 +136,7 @@ TEST(TImageInfoUpdate, BlockWithoutSizeOrDatesIsNotChanged) {
     tiff.Ascii(0, 0x010F, "Maker");
     ExifFile block(test::ExifPayload(tiff.Build()));
     block.info().AdjustDimensions(120, 160);
-    block.info().SetShotDateTime(test::DateValue(2010, 1, 1, 0, 0, 0));
+    EXPECT_EQ(block.info().ShiftDates(1), 0);
     EXPECT_EQ(block.segment(), block.original());
 }
 

@@ -34,7 +34,7 @@ struct LayoutCase {
 };
 
 std::vector<LayoutCase> layoutCases() {
-    const double cameraDate = test::DateValue(2005, 1, 2, 3, 4, 5);
+    const double cameraDate = test::DateValue(2004, 12, 31, 23, 59, 59);  // DateTimeOriginal
     const std::string body = test::EncodeJpeg(16, 16);
     return {
         {"JfifExifComment", test::CameraJpeg(test::MakeCameraExif(), "hello"), true, "<none>", true, true, "hello",

@@ -115,7 +115,7 @@ TEST_F(ThumbTest, PreviewMethodFollowsThumbsQualityAndExactFilterName) {
 
 TEST_F(ThumbTest, CommentAndShotDateComeFromTheMetadata) {
     test::CameraExifOptions options;
-    options.dateTime = "2005:01:02 03:04:05";
+    options.dateOriginal = "2005:01:02 03:04:05";
     writeFile(photos.file("cam.jpg"), test::CameraJpeg(test::MakeCameraExif(options), "Sunset", 64, 48));
 
     auto entry = load("cam.jpg");
@@ -333,6 +333,22 @@ TEST_F(ThumbTest, RenamedFileCanStillHaveItsDateRewritten) {
     ASSERT_TRUE(written.ReadMetadata(photos.file("01-cam.jpg")));
     EXPECT_DOUBLE_EQ(written.ExifData->ShotDateTime(), shotDate + 1);
     EXPECT_FALSE(std::filesystem::exists(photos.file("cam.jpg")));
+}
+
+// DateTime is the date of the last change; an edited photo sorts by when it was taken.
+TEST_F(ThumbTest, SortingByShotDateFollowsTheCaptureDate) {
+    const auto write = [&](const std::string& name, const std::string& changed, const std::string& taken) {
+        test::CameraExifOptions exif;
+        exif.dateTime = changed;
+        exif.dateOriginal = exif.dateDigitized = taken;
+        writeFile(photos.file(name), test::CameraJpeg(test::MakeCameraExif(exif), "", 16, 16));
+    };
+    write("edited.jpg", "2010:05:05 12:00:00", "2001:01:01 08:00:00");
+    write("later.jpg", "2004:06:06 12:00:00", "2004:06:06 12:00:00");
+    auto edited = load("edited.jpg");
+    auto later = load("later.jpg");
+    EXPECT_EQ(edited->ShotDate(), test::localDateTime(2001, 1, 1, 8, 0, 0));
+    EXPECT_LT(SortComparison(SortKey::ShotDate, SortDirection::Ascending)(*edited, *later), 0);
 }
 
 TEST_F(ThumbTest, SortComparisons) {

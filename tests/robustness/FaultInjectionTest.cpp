@@ -108,7 +108,7 @@ const std::vector<WritePath>& writePaths() {
         {"TurnInPhoto", [](Gallery& g) { return g.photoPath(); },
          [](Gallery& g) { RotateEntry(g.list, g.preferences, "a.jpg", RotateDirection::Right); }},
         {"ShotDateInPhoto", [](Gallery& g) { return g.photoPath(); },
-         [](Gallery& g) { RewriteShotDate(g.entry().ImgData(), g.entry().ShotDate() + 1.25, g.photoPath()); }},
+         [](Gallery& g) { ShiftShotDates(g.entry().ImgData(), 1.25, g.photoPath()); }},
         // The store reports a failed save instead of raising it, and goes on
         // in memory.
         {"PreferencesFile", [](Gallery& g) { return (g.home.path() / "Kavel.ini").string(); },

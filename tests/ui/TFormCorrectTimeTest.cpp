@@ -27,7 +27,7 @@ class TFormCorrectTimeTest : public test::GalleryFixture {
 protected:
     TThumb& camera(const std::string& name, const std::string& date) {
         test::CameraExifOptions options;
-        options.dateTime = date;
+        options.dateTime = options.dateOriginal = options.dateDigitized = date;
         test::writeFile(photos.file(name), test::CameraJpeg(test::MakeCameraExif(options), "", 64, 48));
         return list.AddFile(name);
     }
@@ -65,6 +65,21 @@ TEST_F(TFormCorrectTimeTest, ShowEntryFillsTheDialogFromTheImage) {
     EXPECT_EQ(dialog.Image1->size(), QSize(entry.FittedWidth(), entry.FittedHeight()));
     EXPECT_EQ(dialog.PanelTop->size(), QSize(entry.FittedWidth() + 4, entry.FittedHeight() + 4));
     EXPECT_EQ(dialog.height(), dialog.PanelTop->height() + dialog.PanelBottom->height());
+}
+
+TEST_F(TFormCorrectTimeTest, ThePhotoEditedAfterShootingShowsWhenItWasTaken) {
+    test::CameraExifOptions options;
+    options.dateTime = "2008:07:22 22:19:57";
+    options.dateOriginal = options.dateDigitized = "2007:08:06 10:29:13";
+    test::writeFile(photos.file("a.jpg"), test::CameraJpeg(test::MakeCameraExif(options), "", 64, 48));
+    open(&list.AddFile("a.jpg"));
+    EXPECT_DOUBLE_EQ(dialog.CurrentShotDate, DateValue(2007, 8, 6, 10, 29, 13));
+    EXPECT_EQ(dialog.DateTimePickerDate->date(), QDate(2007, 8, 6));
+    EXPECT_EQ(dialog.EditCurrentTime->text(), "10:29:13");
+    dialog.OptionCurrent->click();
+    dialog.DateTimePickerTime->setTime(QTime(12, 59, 13));
+    dialog.ButtonOK->click();
+    EXPECT_DOUBLE_EQ(dialog.Bias, DateValue(2007, 8, 6, 12, 59, 13) - DateValue(2007, 8, 6, 10, 29, 13));
 }
 
 TEST_F(TFormCorrectTimeTest, TheRememberedOriginalDateIsShownInGrey) {

@@ -226,6 +226,34 @@ TEST_F(TFormMainEditingTest, CorrectTimeShiftsTheActiveImagesAndResetBringsThemB
     EXPECT_EQ(looking.Met(), 1);
 }
 
+TEST_F(TFormMainEditingTest, CorrectTimeLeavesOutPhotosWithoutAReadableDateAndSaysHowMany) {
+    test::CameraExifOptions edited;
+    edited.dateTime = "2008:07:22 22:19:57";
+    edited.dateOriginal = edited.dateDigitized = "2007:08:06 10:29:13";
+    test::writeFile(photos.file("a.jpg"), test::CameraJpeg(test::MakeCameraExif(edited), "", 64, 48));
+    test::CameraExifOptions blank;
+    blank.dateTime = blank.dateOriginal = blank.dateDigitized = "    :  :     :  :  ";
+    test::writeFile(photos.file("b.jpg"), test::CameraJpeg(test::MakeCameraExif(blank), "", 64, 48));
+    photo("c.jpg");
+    const std::string blankBytes = readFile(photos.file("b.jpg"));
+    const std::string plainBytes = readFile(photos.file("c.jpg"));
+    generate();
+    EXPECT_EQ(cell(6, 1), QStringLiteral("2007-08-06 10:29:13"));
+    setCurrentRow(1);
+    DialogDriver<TFormCorrectTime> shifting([](TFormCorrectTime& dialog) {
+        dialog.OptionAll->click();
+        dialog.DateTimePickerTime->setTime(QTime(12, 59, 13));
+        dialog.ButtonOK->click();
+    });
+    window->ActionCorrectTime->trigger();
+    EXPECT_EQ(shifting.Met(), 1);
+    EXPECT_EQ(cell(6, 1), QStringLiteral("2007-08-06 12:59:13"));
+    EXPECT_EQ(window->StatusLine->text(), QStringLiteral("Images without a readable shot date left out: 2"));
+    EXPECT_EQ(readFile(photos.file("b.jpg")), blankBytes);
+    EXPECT_EQ(readFile(photos.file("c.jpg")), plainBytes);
+    EXPECT_TRUE(boxes.Asked().empty());
+}
+
 TEST_F(TFormMainEditingTest, ModifyCommentEditsTheCurrentCommentAndStoresItWhenAsked) {
     test::writeFile(photos.file("a.jpg"), test::JpegBuilder()
                                               .Segment(0xFE, std::string("old\ncomment\0tail", 16))
