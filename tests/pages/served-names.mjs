@@ -34,18 +34,29 @@ function firstMatch(child, stream, pattern, what) {
 
 const children = [];
 const profile = mkdtempSync(join(tmpdir(), 'kavel-chromium-'));
-// The browser's profile can go only once the browser has stopped writing to it.
+// Each child leads a process group of its own, so the browser's helper
+// processes end with it. Its profile can go once they have stopped writing;
+// a profile that cannot be removed is left behind, not a failed check.
 async function cleanUp() {
   await Promise.all(children.map((child) => new Promise((resolve) => {
     if (child.exitCode !== null || child.signalCode !== null) return resolve();
     child.on('exit', resolve);
-    child.kill('SIGKILL');
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      child.kill('SIGKILL');
+    }
   })));
-  rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (error) {
+    console.error(`served-names: left ${profile} behind: ${error.message}`);
+  }
 }
 
 async function main() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', galleryDir]);
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', galleryDir],
+    { detached: true });
   children.push(server);
   const port = await firstMatch(server, 'stdout', /port (\d+)/, 'the HTTP server');
 
@@ -53,7 +64,7 @@ async function main() {
     '--disable-component-update', '--disable-sync', '--remote-debugging-port=0', `--user-data-dir=${profile}`];
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
-  const browser = spawn(process.env.CHROMIUM || 'chromium', [...flags, 'about:blank']);
+  const browser = spawn(process.env.CHROMIUM || 'chromium', [...flags, 'about:blank'], { detached: true });
   children.push(browser);
   const socket = await firstMatch(browser, 'stderr', /DevTools listening on (ws:\/\/\S+)/, 'Chromium');
 
@@ -68,6 +79,7 @@ async function main() {
     expression: `({ charset: document.characterSet,
                     images: [...document.images].map((i) => ({ alt: i.alt, loaded: i.complete && i.naturalWidth > 0 })) })`,
   });
+  await client.Browser.close();
   await client.close();
 
   const page = result.value;
