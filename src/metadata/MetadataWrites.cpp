@@ -10,18 +10,18 @@ namespace kavel {
 namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      TJPEGImage& image, const std::string& targetPath, LinkAtTarget links) {
+                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
     TimgData metadata(255);
     if (copyMetadata) metadata.ReadMetadata(originalPath);
     metadata.SetCommentText(comment);
-    metadata.SaveWithImage(image, targetPath, true, links);
+    metadata.SaveWithImage(image, targetPath, true, target);
 }
 
-void storeComment(const std::string& path, const std::string& comment, LinkAtTarget links) {
+void storeComment(const std::string& path, const std::string& comment, const WriteTarget& target) {
     TimgData metadata(255);
     metadata.ReadMetadata(path);
     metadata.SetCommentText(comment);
-    metadata.ResaveSource(path, links);
+    metadata.ResaveSource(path, target);
 }
 
 }  // namespace
@@ -38,22 +38,24 @@ void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadat
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, LinkAtTarget links) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, links);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
+    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target);
 }
 
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment) {
     if (!comment.empty()) storeComment(targetPath, comment, LinkAtTarget::Replace);
 }
 
-void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment) {
-    storeComment(originalPath, comment, LinkAtTarget::Follow);
+void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, InPlacePhoto& photo,
+                        const std::string& comment) {
+    storeComment(originalPath, comment, WriteTarget::Photo(photo));
     entryMetadata.SetCommentText(comment);
 }
 
-void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath) {
+void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath,
+                     InPlacePhoto& photo) {
     if (!entryMetadata.ExifData || !entryMetadata.ExifBlock) {
-        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+        entryMetadata.ResaveSource(originalPath, WriteTarget::Photo(photo));
         return;
     }
     // The decoded dates look into the segment's bytes, so the old dates are
@@ -62,7 +64,7 @@ void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string
     const std::string before = segment;
     entryMetadata.ExifData->SetShotDateTime(shotDate);
     try {
-        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+        entryMetadata.ResaveSource(originalPath, WriteTarget::Photo(photo));
     } catch (...) {
         std::copy(before.begin(), before.end(), segment.begin());
         throw;

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "base/AtomicFile.h"
+#include "base/WriteTarget.h"
 
 namespace kavel {
 
+class InPlacePhoto;
 class TJPEGImage;
 class TimgData;
 
@@ -25,24 +26,26 @@ void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadat
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment. The target is a copy in the output directory
-// (Replace) or the original itself (Follow).
+// (Replace) or the photo itself (WriteTarget::Photo).
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, LinkAtTarget links);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target);
 
 // After an external program made the target in the output directory: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment);
 
-// Stores an edited comment in the original file itself, through a link to it
-// when it is one. The entry's own
-// container takes the comment too, so that a later date rewrite from it
-// keeps the comment instead of bringing back the old one.
-void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment);
+// Stores an edited comment in the photo itself, the file its entry read as
+// photo says. The entry's own container takes the comment too, so that a
+// later date rewrite from it keeps the comment instead of bringing back the
+// old one.
+void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, InPlacePhoto& photo,
+                        const std::string& comment);
 
 // Writes a shifted or restored shot date into the entry's container and
-// rewrites the original from it, through a link to it when it is one. A file
+// rewrites the photo from it, the file its entry read as photo says. A file
 // without Exif block is rewritten with its dates unchanged. When the write
 // fails, the container keeps its old dates as the file does.
-void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath);
+void RewriteShotDate(TimgData& entryMetadata, double shotDate, const std::string& originalPath,
+                     InPlacePhoto& photo);
 
 }  // namespace kavel
