@@ -45,6 +45,17 @@ std::string errorOf(const std::function<void()>& action) {
     return "";
 }
 
+// A failing original is a question of the run, which goes on after No.
+std::string saveInPlace(Session& session, test::RecordingUserInterface& ui) {
+    session.Preferences->CreateDir = false;
+    session.Settings.OrigWidth = {true, "200"};
+    ui.Answers = {DialogAnswer::Yes, DialogAnswer::No};
+    ActionSaveExecute(session);
+    for (const auto& question : ui.Questions)
+        if (question.Caption == "Failure") return question.Text;
+    return "";
+}
+
 const RewritePath rewritePaths[] = {
     {"Turn",
      [](Session& session, test::RecordingUserInterface&) {
@@ -59,16 +70,13 @@ const RewritePath rewritePaths[] = {
      [](Session& session, test::RecordingUserInterface&) {
          return errorOf([&] { ApplyDateCorrection(session.List, CorrectTimeResult::All, false, 1.0); });
      }},
-    // A failing original is a question of the run, which goes on after No.
-    {"SaveInPlace",
+    {"SaveInPlace", saveInPlace},
+    // The programme converts a copy, which then takes the photo's place.
+    {"SaveInPlaceByProgramme",
      [](Session& session, test::RecordingUserInterface& ui) {
-         session.Preferences->CreateDir = false;
-         session.Settings.OrigWidth = {true, "200"};
-         ui.Answers = {DialogAnswer::Yes, DialogAnswer::No};
-         ActionSaveExecute(session);
-         for (const auto& question : ui.Questions)
-             if (question.Caption == "Failure") return question.Text;
-         return std::string();
+         session.Preferences->ResampleCommand = KAVEL_TEST_PROGRAMME;
+         session.Preferences->OriginalQuality = 2;
+         return saveInPlace(session, ui);
      }},
 };
 
@@ -121,6 +129,22 @@ TEST_P(PhotoRewrites, ALinkSwappedInAfterTheScanIsNeverWrittenThrough) {
     EXPECT_EQ(readFile(outside), outsideBytes);
     ASSERT_TRUE(fs::is_symlink(photo()));
     EXPECT_EQ(fs::read_symlink(photo()), outside);
+}
+
+TEST_P(PhotoRewrites, ALinkOfTheScanThatLeadsElsewhereSinceIsNotWrittenThrough) {
+    const std::string first = elsewhere.file("first.jpg");
+    const std::string second = elsewhere.file("second.jpg");
+    fs::rename(photo(), first);
+    fs::copy_file(first, second);
+    fs::create_symlink(first, photo());
+    scan();
+    const std::string secondBytes = readFile(second);
+    fs::remove(photo());
+    fs::create_symlink(second, photo());
+
+    expectRefusal(rewrite(), second, "is no longer the file that was read");
+
+    EXPECT_EQ(readFile(second), secondBytes);
 }
 
 TEST_P(PhotoRewrites, AWriteProtectedPhotoIsRefusedAndKeepsBytesModeAndOwner) {
