@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/InPlacePhoto.h"
 #include "base/TemporaryFiles.h"
 
 namespace kavel {
@@ -27,8 +29,10 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& targetPath, LinkAtTarget links)
-    : target_(fileReplaced(targetPath, links)) {
+AtomicFile::AtomicFile(const std::string& targetPath, const WriteTarget& target)
+    : target_(fileReplaced(targetPath, target)), photo_(target.photo()) {
+    // A photo that is not to be rewritten is refused before any work.
+    if (photo_) photo_->Check(target_);
     // The temporary name does not grow with the target's, so a target whose
     // name is as long as the file system allows can still be written.
     std::string pattern = TemporaryFilePattern(directoryOf(target_));
@@ -73,23 +77,24 @@ void AtomicFile::write(const void* data, std::size_t size) {
 
 void AtomicFile::commit() {
     if (fsync(fd_) != 0) throwErrno("cannot write", target_);
-    if (close(fd_) != 0) {
-        fd_ = -1;
-        throwErrno("cannot write", target_);
-    }
-    fd_ = -1;
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot replace", target_);
+    if (photo_)
+        photo_->Replace(fd_, temporary_, target_);
+    else if (rename(temporary_.c_str(), target_.c_str()) != 0)
+        throwErrno("cannot replace", target_);
     temporary_.clear();
+    // The data reached the disk before the rename, so closing adds nothing.
+    close(std::exchange(fd_, -1));
 }
 
-void AtomicFile::writeFile(const std::string& targetPath, std::string_view bytes, LinkAtTarget links) {
-    AtomicFile file(targetPath, links);
+void AtomicFile::writeFile(const std::string& targetPath, std::string_view bytes, const WriteTarget& target) {
+    AtomicFile file(targetPath, target);
     file.write(bytes);
     file.commit();
 }
 
-std::string AtomicFile::fileReplaced(const std::string& targetPath, LinkAtTarget links) {
-    if (links == LinkAtTarget::Replace) return targetPath;
+std::string AtomicFile::fileReplaced(const std::string& targetPath, const WriteTarget& target) {
+    if (target.photo()) return target.photo()->FileReplaced(targetPath);
+    if (target.links() == LinkAtTarget::Replace) return targetPath;
     // A target that is not there yet, or a link that leads nowhere, is
     // written under the name given.
     char* resolved = realpath(targetPath.c_str(), nullptr);

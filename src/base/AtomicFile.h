@@ -3,29 +3,22 @@
 #include <string>
 #include <string_view>
 
-namespace kavel {
+#include "base/WriteTarget.h"
 
-// What a write does when a symbolic link stands at the target's name.
-enum class LinkAtTarget {
-    // The new file replaces the link. For generated outputs (thumbnails,
-    // copies in the output directory, pages), so that a link planted at
-    // their name cannot redirect the write onto another file.
-    Replace,
-    // The file the link leads to is replaced and the link stays. For the
-    // files the user points at: the preferences file, a photo edited in
-    // place.
-    Follow,
-};
+namespace kavel {
 
 // Writes a file by way of a temporary file in the target's directory that is
 // renamed over the target on commit(), so a failure at any point leaves an
 // existing target byte for byte as it was. An existing target's permission
-// bits carry over to the new file. Without commit() the temporary file is
-// removed again; one that a killed process left behind is named as
-// TemporaryFiles.h describes. Errors are std::system_error naming the path.
+// bits carry over to the new file; a photo rewritten in place keeps its owner
+// and group as well, or is not written at all (InPlacePhoto). Without
+// commit() the temporary file is removed again; one that a killed process
+// left behind is named as TemporaryFiles.h describes. Errors are
+// std::system_error naming the path, and a photo's refusals are
+// std::runtime_error naming the file.
 class AtomicFile {
 public:
-    AtomicFile(const std::string& targetPath, LinkAtTarget links);
+    AtomicFile(const std::string& targetPath, const WriteTarget& target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -35,17 +28,18 @@ public:
     void commit();
 
     // The whole file in one call.
-    static void writeFile(const std::string& targetPath, std::string_view bytes, LinkAtTarget links);
+    static void writeFile(const std::string& targetPath, std::string_view bytes, const WriteTarget& target);
 
     // The path of the file that a write to targetPath replaces: with Follow
-    // the real path of an existing target, links and all resolved; otherwise
-    // targetPath itself.
-    static std::string fileReplaced(const std::string& targetPath, LinkAtTarget links);
+    // the real path of an existing target, links and all resolved; for a
+    // photo the file its entry read; otherwise targetPath itself.
+    static std::string fileReplaced(const std::string& targetPath, const WriteTarget& target);
 
 private:
     void discard() noexcept;
 
     std::string target_;
+    InPlacePhoto* photo_;
     std::string temporary_;
     int fd_ = -1;
 };

@@ -346,10 +346,10 @@ void TJPEGImage::SaveJpegStream(std::ostream& stream) {
     if (!stream) throw std::system_error(EIO, std::generic_category(), "cannot write the JPEG data");
 }
 
-void TJPEGImage::SaveJpegFile(const std::string& path, LinkAtTarget links) {
+void TJPEGImage::SaveJpegFile(const std::string& path, const WriteTarget& target) {
     ensureEncoded();
     AtomicFile::writeFile(path, std::string_view(reinterpret_cast<const char*>(encoded_.data()), encoded_.size()),
-                          links);
+                          target);
 }
 
 void TJPEGImage::TransformLossless(int code) {

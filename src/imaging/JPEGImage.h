@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/AtomicFile.h"
+#include "base/WriteTarget.h"
 #include "imaging/Picture.h"
 #include "imaging/RowSource.h"
 
@@ -82,7 +82,7 @@ public:
     // Write the held bytes, encoding a taken picture first. The caller says
     // whether a link at the path is replaced or leads to the file written.
     void SaveJpegStream(std::ostream& stream);
-    void SaveJpegFile(const std::string& path, LinkAtTarget links);
+    void SaveJpegFile(const std::string& path, const WriteTarget& target);
 
     // Transforms the held bytes in the DCT domain without loss, dropping the
     // partial blocks at edges that a mirror would move (unless the side is

@@ -1,6 +1,5 @@
 #include "imaging/Rotation.h"
 
-#include "base/AtomicFile.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/JPEGImage.h"
 #include "model/ThumbScrollBox.h"
@@ -49,7 +48,7 @@ void rotateBuiltIn(TThumb& entry, RotateDirection direction) {
     image.TransformLossless(direction == RotateDirection::Left ? TJPEGImage::Rotate90CounterClockwise
                                                                : TJPEGImage::Rotate90Clockwise);
     // A link to the photo stays a link to the turned photo.
-    image.SaveJpegFile(path, LinkAtTarget::Follow);
+    image.SaveJpegFile(path, WriteTarget::Photo(entry.InPlace()));
     // The reload decodes the held, turned image in full quality instead of
     // reading the file again.
     image.SetFastDecode(false);

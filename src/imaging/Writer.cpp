@@ -8,9 +8,12 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/InPlacePhoto.h"
 #include "base/LogMessage.h"
 #include "base/RegularFile.h"
 #include "base/SameDirectory.h"
@@ -59,11 +62,14 @@ std::int64_t fileSize(const std::string& path) {
 // the photo's name, since such programmes take the format to write from the
 // extension, and its permissions; it lies in a scratch directory of its own
 // beside the photo, where no scan takes it for a photo. Scratch directory and
-// copy go again unless the copy replaces the photo.
+// copy go again unless the copy replaces the photo, which it does by the
+// photo's rules (InPlacePhoto).
 class ScratchCopy {
 public:
-    explicit ScratchCopy(const std::string& original)
-        : original_(original), directory_(MakeScratchDirectory(directoryOf(original))) {
+    ScratchCopy(InPlacePhoto& photo, const std::string& path)
+        : photo_(photo),
+          original_(checked(photo, photo.FileReplaced(path))),
+          directory_(MakeScratchDirectory(directoryOf(original_))) {
         try {
             path_ = directory_ + "/" + original_.substr(original_.rfind('/') + 1);
             copyFile(original_, path_);
@@ -79,11 +85,27 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // The programme may have written a new file under the copy's name.
     void replaceOriginal() {
-        if (rename(path_.c_str(), original_.c_str()) != 0) throwErrno("cannot replace", original_);
+        const int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) throwErrno("cannot open", path_);
+        try {
+            if (fsync(fd) != 0) throwErrno("cannot write", original_);
+            photo_.Replace(fd, path_, original_);
+        } catch (...) {
+            close(fd);
+            throw;
+        }
+        close(fd);
     }
 
 private:
+    // A photo that is not to be rewritten is refused before the programme runs.
+    static std::string checked(const InPlacePhoto& photo, const std::string& file) {
+        photo.Check(file);
+        return file;
+    }
+
     static std::string directoryOf(const std::string& path) {
         const auto slash = path.rfind('/');
         return slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
@@ -95,6 +117,7 @@ private:
         return status.st_mode & 07777;
     }
 
+    InPlacePhoto& photo_;
     std::string original_;
     std::string directory_;
     std::string path_;
@@ -163,15 +186,17 @@ bool needsReduction(TThumb& entry, PixelSize file) {
 
 // The original rewritten in place is the user's photo, which may be a link
 // to the file that is to change; a copy in the output directory is ours.
-LinkAtTarget linksAtOriginal(bool inPlace) { return inPlace ? LinkAtTarget::Follow : LinkAtTarget::Replace; }
-
-void saveOriginal(const TThumb& entry, const TPreferences& preferences, TJPEGImage& image,
-                  const std::string& target, bool inPlace) {
-    SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target,
-                             linksAtOriginal(inPlace));
+WriteTarget originalTarget(TThumb& entry, bool inPlace) {
+    return inPlace ? WriteTarget::Photo(entry.InPlace()) : WriteTarget(LinkAtTarget::Replace);
 }
 
-void writeScaledOriginal(const TThumb& entry, const TPreferences& preferences, OriginalSource& original,
+void saveOriginal(TThumb& entry, const TPreferences& preferences, TJPEGImage& image, const std::string& target,
+                  bool inPlace) {
+    SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target,
+                             originalTarget(entry, inPlace));
+}
+
+void writeScaledOriginal(TThumb& entry, const TPreferences& preferences, OriginalSource& original,
                          const std::string& target, bool inPlace) {
     TJPEGImage scaled = TOriginalRender::Scale({entry.DimensionX, entry.DimensionY},
                                                TOriginalRender::Scaling::From(preferences), original.rows());
@@ -186,12 +211,12 @@ void writeRendered(TThumb& entry, const TPreferences& preferences, TOriginalRend
     saveOriginal(entry, preferences, *rendered.Image, target, inPlace);
 }
 
-void writeOriginalByProgramme(const TThumb& entry, const TPreferences& preferences, const std::string& target,
+void writeOriginalByProgramme(TThumb& entry, const TPreferences& preferences, const std::string& target,
                               bool inPlace) {
     if (inPlace) {
         // The photo itself is at stake: the programme converts a copy, which
         // replaces the photo only when the programme reports success.
-        ScratchCopy copy(AtomicFile::fileReplaced(target, LinkAtTarget::Follow));
+        ScratchCopy copy(entry.InPlace(), target);
         if (runResampleCommand(preferences, copy.path(), entry.DimensionX, entry.DimensionY) == 0)
             copy.replaceOriginal();
         return;

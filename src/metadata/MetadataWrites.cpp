@@ -11,29 +11,29 @@ namespace kavel {
 namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      TJPEGImage& image, const std::string& targetPath, LinkAtTarget links) {
+                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
     TimgData metadata(255);
     if (copyMetadata) metadata.ReadMetadata(originalPath);
     metadata.SetCommentText(comment);
-    metadata.SaveWithImage(image, targetPath, true, links);
+    metadata.SaveWithImage(image, targetPath, true, target);
 }
 
-void storeComment(const std::string& path, const std::string& comment, LinkAtTarget links) {
+void storeComment(const std::string& path, const std::string& comment, const WriteTarget& target) {
     TimgData metadata(255);
     metadata.ReadMetadata(path);
     metadata.SetCommentText(comment);
-    metadata.ResaveSource(path, links);
+    metadata.ResaveSource(path, target);
 }
 
 // The decoded dates look into the segment's bytes, so the old dates are
 // copied back into the same buffer when the file keeps them.
 template <typename Change>
-void rewriteDates(TimgData& entryMetadata, const std::string& originalPath, Change change) {
+void rewriteDates(TimgData& entryMetadata, const std::string& originalPath, InPlacePhoto& photo, Change change) {
     std::string& segment = entryMetadata.ExifBlock->Bytes;
     const std::string before = segment;
     change(*entryMetadata.ExifData);
     try {
-        entryMetadata.ResaveSource(originalPath, LinkAtTarget::Follow);
+        entryMetadata.ResaveSource(originalPath, WriteTarget::Photo(photo));
     } catch (...) {
         std::copy(before.begin(), before.end(), segment.begin());
         throw;
@@ -54,29 +54,32 @@ void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadat
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, LinkAtTarget links) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, links);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
+    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target);
 }
 
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment) {
     if (!comment.empty()) storeComment(targetPath, comment, LinkAtTarget::Replace);
 }
 
-void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment) {
-    storeComment(originalPath, comment, LinkAtTarget::Follow);
+void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, InPlacePhoto& photo,
+                        const std::string& comment) {
+    storeComment(originalPath, comment, WriteTarget::Photo(photo));
     entryMetadata.SetCommentText(comment);
 }
 
-bool ShiftShotDates(TimgData& entryMetadata, double bias, const std::string& originalPath) {
+bool ShiftShotDates(TimgData& entryMetadata, double bias, const std::string& originalPath, InPlacePhoto& photo) {
     if (!entryMetadata.ExifData || !entryMetadata.HasExifBlock() || !entryMetadata.ExifData->HasReadableDate())
         return false;
-    rewriteDates(entryMetadata, originalPath, [bias](TImageInfo& exif) { exif.ShiftDates(bias); });
+    rewriteDates(entryMetadata, originalPath, photo, [bias](TImageInfo& exif) { exif.ShiftDates(bias); });
     return true;
 }
 
-void RestoreShotDates(TimgData& entryMetadata, const StoredDates& dates, const std::string& originalPath) {
+void RestoreShotDates(TimgData& entryMetadata, const StoredDates& dates, const std::string& originalPath,
+                      InPlacePhoto& photo) {
     if (!entryMetadata.ExifData || !entryMetadata.HasExifBlock()) return;
-    rewriteDates(entryMetadata, originalPath, [&dates](TImageInfo& exif) { exif.WriteDateValues(dates); });
+    rewriteDates(entryMetadata, originalPath, photo,
+                 [&dates](TImageInfo& exif) { exif.WriteDateValues(dates); });
 }
 
 }  // namespace kavel

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "base/AtomicFile.h"
+#include "base/WriteTarget.h"
 #include "metadata/StoredDate.h"
 
 namespace kavel {
 
+class InPlacePhoto;
 class TJPEGImage;
 class TimgData;
 
@@ -26,29 +27,31 @@ void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadat
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment. The target is a copy in the output directory
-// (Replace) or the original itself (Follow).
+// (Replace) or the photo itself (WriteTarget::Photo).
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, LinkAtTarget links);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target);
 
 // After an external program made the target in the output directory: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment);
 
-// Stores an edited comment in the original file itself, through a link to it
-// when it is one. The entry's own
-// container takes the comment too, so that a later date rewrite from it
-// keeps the comment instead of bringing back the old one.
-void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, const std::string& comment);
+// Stores an edited comment in the photo itself, the file its entry read as
+// photo says. The entry's own container takes the comment too, so that a
+// later date rewrite from it keeps the comment instead of bringing back the
+// old one.
+void StoreCommentInFile(TimgData& entryMetadata, const std::string& originalPath, InPlacePhoto& photo,
+                        const std::string& comment);
 
 // Moves each readable Exif date of the entry's container by bias days from
-// its own value and rewrites the original from the container, through a link
-// to it when it is one. False, with neither container nor file touched, when
+// its own value and rewrites the photo from the container, the file its entry
+// read as photo says. False, with neither container nor file touched, when
 // the container holds no readable date. When the write fails, the container
 // keeps its old dates as the file does.
-bool ShiftShotDates(TimgData& entryMetadata, double bias, const std::string& originalPath);
+bool ShiftShotDates(TimgData& entryMetadata, double bias, const std::string& originalPath, InPlacePhoto& photo);
 
 // Writes date values taken from the entry's container before its first shift
-// back into it and rewrites the original the same way.
-void RestoreShotDates(TimgData& entryMetadata, const StoredDates& dates, const std::string& originalPath);
+// back into it and rewrites the photo the same way.
+void RestoreShotDates(TimgData& entryMetadata, const StoredDates& dates, const std::string& originalPath,
+                      InPlacePhoto& photo);
 
 }  // namespace kavel

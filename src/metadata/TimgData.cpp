@@ -379,7 +379,7 @@ std::size_t TimgData::WriteHeaderSegments(std::ostream& out) const {
 }
 
 void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
-                             LinkAtTarget links) {
+                             const WriteTarget& target) {
     const std::string_view stream = image.Bytes;
     if (stream.size() < 2 || byteAt(stream, 0) != kFill || byteAt(stream, 1) != kSoi)
         throw std::runtime_error("the image for " + targetPath + " is not a JPEG stream");
@@ -387,19 +387,20 @@ void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetP
     std::ostringstream out;
     WriteHeaderSegments(out);
     writeImageBody(out, stream, replacedBy(*this));
-    AtomicFile::writeFile(targetPath, out.view(), links);
+    AtomicFile::writeFile(targetPath, out.view(), target);
 }
 
-void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize, LinkAtTarget links) {
+void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize,
+                             const WriteTarget& target) {
     std::ostringstream stream;
     image.SaveJpegStream(stream);
-    SaveWithImage(JpegStream{stream.view(), image.Width(), image.Height()}, targetPath, adjustSize, links);
+    SaveWithImage(JpegStream{stream.view(), image.Width(), image.Height()}, targetPath, adjustSize, target);
 }
 
-void TimgData::ResaveSource(const std::string& targetPath, LinkAtTarget links) {
+void TimgData::ResaveSource(const std::string& targetPath, const WriteTarget& target) {
     TJPEGImage source;
     source.LoadJpegFile(SourcePath);
-    SaveWithImage(source, targetPath, false, links);
+    SaveWithImage(source, targetPath, false, target);
 }
 
 }  // namespace kavel

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/AtomicFile.h"
+#include "base/WriteTarget.h"
 #include "metadata/JpegStream.h"
 #include "metadata/TIPTCdata.h"
 #include "metadata/TImageInfo.h"
@@ -80,13 +80,14 @@ public:
     // segment of the stream stays, in its order. With adjustSize the Exif
     // size entries are set to the image's size first. A stream that does not
     // begin with SOI is refused before anything is written.
-    void SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize, LinkAtTarget links);
-    void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize, LinkAtTarget links);
+    void SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
+                       const WriteTarget& target);
+    void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize, const WriteTarget& target);
 
     // SaveWithImage with the file last read, loaded as a JPEG image and left
     // unchanged, so its image data is copied as it is; the target may be that
     // file itself. A source that is no JPEG file fails with EJPEG.
-    void ResaveSource(const std::string& targetPath, LinkAtTarget links);
+    void ResaveSource(const std::string& targetPath, const WriteTarget& target);
 };
 
 }  // namespace kavel

@@ -86,7 +86,7 @@ void TThumb::SetFilename(const std::string& name) { SetFilename(name, nullptr); 
 
 void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
     filename_ = name;
-    readFileData();
+    readFile();
     if (CompareAsCached(CompareThumb)) throw EThumbInCacheException();
 
     comment_.clear();
@@ -119,6 +119,13 @@ void TThumb::Reload() {
     // reload always reads the file again.
     CompareThumb = nullptr;
     SetFilename(filename_);
+}
+
+// A read of the file tells which file the entry stands for; the entry's own
+// rewrites keep that up to date themselves.
+void TThumb::readFile() {
+    inPlace_ = InPlacePhoto::Read(dirName_ + filename_);
+    readFileData();
 }
 
 void TThumb::readFileData() {
@@ -176,7 +183,7 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
 bool TThumb::ReadsAsCached(const std::string& name) {
     filename_ = name;
     try {
-        readFileData();
+        readFile();
     } catch (const std::exception&) {
         return false;
     }
@@ -274,7 +281,7 @@ bool TThumb::RenameFile(const std::string& newName) {
 bool TThumb::ShiftShotDate(double bias) {
     const double before = ShotDate();
     const StoredDates dates = imgData_->ExifData ? imgData_->ExifData->DateValues() : StoredDates{};
-    if (!ShiftShotDates(*imgData_, bias, dirName_ + filename_)) return false;
+    if (!ShiftShotDates(*imgData_, bias, dirName_ + filename_, inPlace_)) return false;
     readFileData();
     // Only a shift that reached the file has dates to go back to.
     if (!originalDates_) {
@@ -287,17 +294,20 @@ bool TThumb::ShiftShotDate(double bias) {
 
 void TThumb::RestoreShotDate() {
     if (!originalDates_) return;
-    RestoreShotDates(*imgData_, *originalDates_, dirName_ + filename_);
+    RestoreShotDates(*imgData_, *originalDates_, dirName_ + filename_, inPlace_);
     readFileData();
     originalDates_.reset();
     OriginalShotDate = -1;
     notifyChange();
 }
 
-void TThumb::StoreCommentInFile() { kavel::StoreCommentInFile(*imgData_, dirName_ + filename_, comment_); }
+void TThumb::StoreCommentInFile() {
+    kavel::StoreCommentInFile(*imgData_, dirName_ + filename_, inPlace_, comment_);
+}
 
 bool TThumb::CompareAsCached(const TThumb* other) const {
-    return other && other->filename_ == filename_ && other->dirName_ == dirName_ && other->Size == Size &&
+    return other && other->filename_ == filename_ && other->dirName_ == dirName_ && other->inPlace_ == inPlace_ &&
+           other->Size == Size &&
            other->FileTimestamp == FileTimestamp && other->FileCreationTime == FileCreationTime &&
            other->FileLastWriteTime == FileLastWriteTime && other->MaxWidth == MaxWidth &&
            other->MaxHeight == MaxHeight && other->MaxOrigWidth == MaxOrigWidth &&

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/InPlacePhoto.h"
 #include "metadata/StoredDate.h"
 #include "model/ThumbLoad.h"
 
@@ -142,6 +143,10 @@ public:
     // Writes Comment() into the file in place; the entry's own container
     // takes it too. File data is not read again.
     void StoreCommentInFile();
+    // The file as the entry read it: a rewrite of the photo in place
+    // replaces only that file.
+    InPlacePhoto& InPlace() { return inPlace_; }
+
     // True when other is an entry of the same unchanged file with the same
     // limits.
     bool CompareAsCached(const TThumb* other) const;
@@ -185,6 +190,7 @@ public:
 
 private:
     void notifyChange();
+    void readFile();
     void readFileData();
     void loadPreview();
     void takeOver(TThumbLoad& load);
@@ -205,6 +211,7 @@ private:
     std::unique_ptr<TJPEGImage> sourceImage_;
     std::optional<TOriginalRender> keptOriginal_;
     std::optional<StoredDates> originalDates_;  // before the first date correction
+    InPlacePhoto inPlace_;
 };
 
 // The text that marks thumbnail names: Suffix, or, when that is empty or

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "base/InPlacePhoto.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -120,6 +122,70 @@ TEST(AtomicFile, UnwritableDirectoryIsAnErrorNamingThePath) {
     chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(target), "original bytes");
+}
+
+// Rewrites a photo in place as an unprivileged user would: 0 when the refusal
+// named the photo and gave the reason, 1 for another error, 2 when the write
+// went through.
+int rewriteUnprivileged(const std::string& photo, const std::string& reason) {
+    return test::RunUnprivileged([&] {
+        InPlacePhoto read = InPlacePhoto::Read(photo);
+        try {
+            AtomicFile::writeFile(photo, "new", WriteTarget::Photo(read));
+            return 2;
+        } catch (const std::exception& e) {
+            return std::string(e.what()) == photo + " " + reason + "; it was not changed" ? 0 : 1;
+        }
+    });
+}
+
+constexpr uid_t kNobody = 65534;
+
+TEST(AtomicFile, PhotoTheUserMayNotWriteIsRefusedThoughTheFolderIsWritable) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a photo of another user";
+    TempDir dir;
+    const std::string photo = dir.file("photo.jpg");
+    writeFile(photo, "original bytes");
+    test::OpenToEveryone(dir.path());
+    chmod(dir.path().c_str(), 0777);  // a rename over the photo would succeed
+    EXPECT_EQ(rewriteUnprivileged(photo, "is write-protected"), 0);
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readFile(photo), "original bytes");
+}
+
+// A photo of the unprivileged user's in a folder of theirs, its group given.
+std::string nobodysPhoto(const TempDir& dir, mode_t mode, gid_t group) {
+    const std::string photo = dir.file("photo.jpg");
+    writeFile(photo, "original bytes");
+    test::OpenToEveryone(dir.path());
+    chmod(photo.c_str(), mode);
+    EXPECT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(chown(photo.c_str(), kNobody, group), 0);
+    return photo;
+}
+
+TEST(AtomicFile, PhotoWhoseGroupTheUserCannotGiveIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the photo to another user";
+    TempDir dir;
+    const std::string photo = nobodysPhoto(dir, 0664, 0);
+    EXPECT_EQ(rewriteUnprivileged(photo, "would lose its owner or group"), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(photo.c_str(), &after), 0);
+    EXPECT_EQ(after.st_gid, 0u);
+    EXPECT_EQ(readFile(photo), "original bytes");
+}
+
+TEST(AtomicFile, PhotoOfTheUsersOwnIsRewrittenWithItsModeOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the photo to another user";
+    TempDir dir;
+    const std::string photo = nobodysPhoto(dir, 0604, kNobody);
+    EXPECT_EQ(rewriteUnprivileged(photo, ""), 2);
+    struct stat after {};
+    ASSERT_EQ(stat(photo.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_gid, kNobody);
+    EXPECT_EQ(readFile(photo), "new");
 }
 
 TEST(AtomicFile, MissingDirectoryIsAnError) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/InPlacePhoto.h"
 #include "imaging/JPEGImage.h"
 
 #include "metadata/TimgData.h"
@@ -121,15 +122,16 @@ TEST_F(MetadataWrites, StoredCommentSurvivesALaterDateCorrection) {
     TimgData entry;
     entry.ReadMetadata(originalPath());
     const std::string exifSegment = entry.ExifBlock->Bytes;
+    InPlacePhoto photo = InPlacePhoto::Read(originalPath());
 
-    StoreCommentInFile(entry, originalPath(), "two\r\nlines");
+    StoreCommentInFile(entry, originalPath(), photo, "two\r\nlines");
     TimgData afterStore;
     afterStore.ReadMetadata(originalPath());
     EXPECT_EQ(afterStore.GetCommentText(), "two\r\nlines");
     EXPECT_EQ(afterStore.ExifBlock->Bytes, exifSegment);
     EXPECT_EQ(afterStore.JfifBlock, nullptr);  // APP0 goes when an Exif segment is written
 
-    ASSERT_TRUE(ShiftShotDates(entry, 1.0 / 24, originalPath()));
+    ASSERT_TRUE(ShiftShotDates(entry, 1.0 / 24, originalPath(), photo));
     TimgData afterShift;
     afterShift.ReadMetadata(originalPath());
     EXPECT_EQ(afterShift.GetCommentText(), "two\r\nlines");
@@ -143,6 +145,7 @@ TEST_F(MetadataWrites, PhotoEditedThroughALinkKeepsTheLinkAndChangesTheFileItLea
     std::filesystem::create_symlink(originalPath(), link);
     TimgData entry;
     entry.ReadMetadata(link);
+    InPlacePhoto photo = InPlacePhoto::Read(link);
     const double shotDate = entry.ExifData->ShotDateTime();
     struct Step {
         std::string name;
@@ -151,8 +154,8 @@ TEST_F(MetadataWrites, PhotoEditedThroughALinkKeepsTheLinkAndChangesTheFileItLea
         double shotDate;
     };
     const Step steps[] = {
-        {"comment store", [&] { StoreCommentInFile(entry, link, "new comment"); }, "new comment", shotDate},
-        {"date correction", [&] { ShiftShotDates(entry, 1, link); }, "new comment", shotDate + 1},
+        {"comment store", [&] { StoreCommentInFile(entry, link, photo, "new comment"); }, "new comment", shotDate},
+        {"date correction", [&] { ShiftShotDates(entry, 1, link, photo); }, "new comment", shotDate + 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -172,7 +175,8 @@ TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifLeavesItAlone) {
     test::writeFile(originalPath(), plain);
     TimgData entry;
     entry.ReadMetadata(originalPath());
-    EXPECT_FALSE(ShiftShotDates(entry, 1, originalPath()));
+    InPlacePhoto photo = InPlacePhoto::Read(originalPath());
+    EXPECT_FALSE(ShiftShotDates(entry, 1, originalPath(), photo));
     EXPECT_EQ(test::readFile(originalPath()), plain);
 }
 
@@ -241,7 +245,8 @@ protected:
              [](const std::string& photo) {
                  TimgData entry;
                  entry.ReadMetadata(photo);
-                 StoreCommentInFile(entry, photo, "new");
+                 InPlacePhoto read = InPlacePhoto::Read(photo);
+                 StoreCommentInFile(entry, photo, read, "new");
                  return photo;
              },
              "new", false},
@@ -249,7 +254,8 @@ protected:
              [](const std::string& photo) {
                  TJPEGImage source;
                  source.LoadJpegFile(photo);
-                 SaveOriginalWithMetadata(photo, true, "new", source, photo, LinkAtTarget::Follow);
+                 InPlacePhoto read = InPlacePhoto::Read(photo);
+                 SaveOriginalWithMetadata(photo, true, "new", source, photo, WriteTarget::Photo(read));
                  return photo;
              },
              "new", false},
@@ -265,8 +271,9 @@ protected:
              [](const std::string& photo) {
                  TimgData entry;
                  entry.ReadMetadata(photo);
+                 InPlacePhoto read = InPlacePhoto::Read(photo);
                  ShiftShotDates(entry, test::DateValue(2010, 1, 2, 3, 4, 5) - test::DateValue(2004, 12, 31, 23, 59, 59),
-                                photo);
+                                photo, read);
                  return photo;
              },
              "old", true},

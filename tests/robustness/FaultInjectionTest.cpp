@@ -104,11 +104,13 @@ const std::vector<WritePath>& writePaths() {
                         g.preferences);
          }},
         {"CommentInPhoto", [](Gallery& g) { return g.photoPath(); },
-         [](Gallery& g) { StoreCommentInFile(g.entry().ImgData(), g.photoPath(), std::string(3000, 'c')); }},
+         [](Gallery& g) {
+             StoreCommentInFile(g.entry().ImgData(), g.photoPath(), g.entry().InPlace(), std::string(3000, 'c'));
+         }},
         {"TurnInPhoto", [](Gallery& g) { return g.photoPath(); },
          [](Gallery& g) { RotateEntry(g.list, g.preferences, "a.jpg", RotateDirection::Right); }},
         {"ShotDateInPhoto", [](Gallery& g) { return g.photoPath(); },
-         [](Gallery& g) { ShiftShotDates(g.entry().ImgData(), 1.25, g.photoPath()); }},
+         [](Gallery& g) { ShiftShotDates(g.entry().ImgData(), 1.25, g.photoPath(), g.entry().InPlace()); }},
         // The store reports a failed save instead of raising it, and goes on
         // in memory.
         {"PreferencesFile", [](Gallery& g) { return (g.home.path() / "Kavel.ini").string(); },
