@@ -155,7 +155,7 @@ int MemoryLimits::WorkersThatFit(int wanted) const {
     // The threads' own reservations may take at most half of what is left.
     const std::uint64_t left = Room(0);
     int workers = std::max(wanted, 0);
-    while (workers > 0 && Room(workers) < left / 2) --workers;
+    while (workers > 0 && (Room(workers) == 0 || Room(workers) < left / 2)) --workers;
     return workers;
 }
 
