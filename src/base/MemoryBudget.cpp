@@ -1,18 +1,21 @@
 #include "base/MemoryBudget.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#include <unistd.h>
+#include "base/MemoryLimits.h"
 
 namespace kavel {
 
-std::size_t MemoryBudget::ForThisMachine() {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    const std::size_t physical =
-        pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
-    return std::clamp(physical / 4, 256 * kMiB, 1024 * kMiB);
+std::size_t MemoryBudget::ForThisMachine(int workers) { return For(MemoryLimits::OfThisProcess(), workers); }
+
+std::size_t MemoryBudget::For(const MemoryLimits& limits, int workers) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::uint64_t machine = std::clamp(limits.Physical / 4, 256 * kMiB, 1024 * kMiB);
+    if (!limits.Bound()) return static_cast<std::size_t>(machine);
+    // Under a limit the floor would be more than there is; a job larger than
+    // the budget still runs, alone.
+    return static_cast<std::size_t>(std::min(machine, limits.Room(workers) / 4));
 }
 
 MemoryBudget::Share::Share(MemoryBudget& budget, std::size_t place, std::size_t bytes)

@@ -7,6 +7,8 @@
 
 namespace kavel {
 
+class MemoryLimits;
+
 // Bytes that the jobs of a run may hold at once for their full-size
 // pictures and decoder buffers. A job waits for its share before it decodes;
 // shares are granted in the order of the jobs' places in the run, so a large
@@ -15,9 +17,12 @@ namespace kavel {
 // runs alone.
 class MemoryBudget {
 public:
-    // Bytes of the machine's memory a run may fill with pictures: a quarter
-    // of the physical memory, at most 1 GiB, at least 256 MiB.
-    static std::size_t ForThisMachine();
+    // Bytes a run with `workers` threads may fill with pictures: a quarter
+    // of the physical memory, at most 1 GiB, at least 256 MiB; where a
+    // control group or a resource limit allows less, at most a quarter of
+    // the room it leaves the process.
+    static std::size_t ForThisMachine(int workers);
+    static std::size_t For(const MemoryLimits& limits, int workers);
 
     explicit MemoryBudget(std::size_t bytes) : limit_(bytes) {}
     MemoryBudget(const MemoryBudget&) = delete;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,18 +28,27 @@ namespace kavel {
 // consumed. Items never taken, because the run ended early, are discarded:
 // jobs not yet started never run, running ones finish and their results are
 // dropped.
+//
+// A job that fails for want of memory while other jobs run beside it is done
+// again at its turn with none beside it, as a one-thread run does it; only
+// a failure then is its result. The workers wait meanwhile.
 template <class Result>
 class OrderedTasks {
 public:
     using Job = std::function<Result()>;
     using Plan = std::function<Job(std::size_t item)>;
+    // True for a result that tells of a failure for want of memory; a job
+    // that throws std::bad_alloc failed so too.
+    using FailedForMemory = std::function<bool(const Result&)>;
 
     // Without a pool nothing is planned and every Take gives nothing.
-    OrderedTasks(WorkerPool* pool, std::size_t count, std::size_t lookAhead, Plan plan)
+    OrderedTasks(WorkerPool* pool, std::size_t count, std::size_t lookAhead, Plan plan,
+                 FailedForMemory failedForMemory = {})
         : pool_(pool && pool->Workers() > 0 ? pool : nullptr),
           count_(count),
           lookAhead_(lookAhead),
           plan_(std::move(plan)),
+          failedForMemory_(std::move(failedForMemory)),
           state_(std::make_shared<State>(count)) {}
 
     ~OrderedTasks() {
@@ -70,8 +80,34 @@ public:
         }
         state_->changed.wait(lock, [&] { return slot.stage == Stage::Done; });
         slot.stage = Stage::Taken;
-        if (slot.error) std::rethrow_exception(std::exchange(slot.error, nullptr));
-        return std::exchange(slot.result, std::nullopt);
+        Job job = std::exchange(slot.job, nullptr);
+        std::exception_ptr error = std::exchange(slot.error, nullptr);
+        std::optional<Result> result = std::exchange(slot.result, std::nullopt);
+        lock.unlock();
+        if (failedForLackOfMemory(result, error)) return Alone(job);
+        if (error) std::rethrow_exception(error);
+        return result;
+    }
+
+    // Runs the step on this thread while no job runs on the workers, for
+    // work of the main thread that failed for want of memory beside them.
+    template <class Step>
+    auto Alone(Step&& step) {
+        std::unique_lock lock(state_->mutex);
+        ++state_->pauses;
+        state_->changed.wait(lock, [this] { return state_->running == 0; });
+        lock.unlock();
+        struct Resume {
+            State& state;
+            ~Resume() {
+                {
+                    const std::lock_guard lock(state.mutex);
+                    --state.pauses;
+                }
+                state.changed.notify_all();
+            }
+        } resume{*state_};
+        return step();
     }
 
 private:
@@ -92,7 +128,21 @@ private:
         std::condition_variable changed;
         std::vector<Slot> slots;
         int running = 0;
+        int pauses = 0;  // while above 0 no job starts on a worker
     };
+
+    bool failedForLackOfMemory(const std::optional<Result>& result, const std::exception_ptr& error) const {
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::bad_alloc&) {
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }
+        return result && failedForMemory_ && failedForMemory_(*result);
+    }
 
     // Plans the items before `end` that are not planned yet, on the main
     // thread.
@@ -113,7 +163,8 @@ private:
 
     static void startOnWorker(State& state, Slot& slot) {
         {
-            const std::lock_guard lock(state.mutex);
+            std::unique_lock lock(state.mutex);
+            state.changed.wait(lock, [&] { return state.pauses == 0; });
             if (slot.stage != Stage::Queued) return;
             slot.stage = Stage::Running;
             ++state.running;
@@ -131,7 +182,8 @@ private:
         }
         {
             const std::lock_guard lock(state.mutex);
-            slot.job = nullptr;
+            // Kept until the result is taken, which may do the job again.
+            if (slot.stage != Stage::Running) slot.job = nullptr;
             if (slot.stage == Stage::Running) {
                 slot.result = std::move(result);
                 slot.error = error;
@@ -146,6 +198,7 @@ private:
     static void discard(Slot& slot) {
         if (slot.stage == Stage::Queued || slot.stage == Stage::Running) slot.stage = Stage::Dropped;
         if (slot.stage == Stage::Done) {
+            slot.job = nullptr;
             slot.result.reset();
             slot.error = nullptr;
             slot.stage = Stage::Taken;
@@ -156,6 +209,7 @@ private:
     std::size_t count_;
     std::size_t lookAhead_;
     Plan plan_;
+    FailedForMemory failedForMemory_;
     std::shared_ptr<State> state_;
     std::size_t planned_ = 0;
     std::size_t taken_ = 0;

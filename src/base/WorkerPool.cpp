@@ -6,6 +6,8 @@
 
 #include <sched.h>
 
+#include "base/MemoryLimits.h"
+
 namespace kavel {
 
 namespace {
@@ -30,7 +32,10 @@ int WorkerPool::ThreadCount() {
 
 int WorkerPool::WorkersForRun() {
     const int threads = ThreadCount();
-    return threads > 1 ? threads : 0;
+    if (threads <= 1) return 0;
+    // Under an address space limit every thread's stack and malloc arena
+    // take their share of it before any work is done.
+    return MemoryLimits::OfThisProcess().WorkersThatFit(threads);
 }
 
 WorkerPool::WorkerPool(int workers) {

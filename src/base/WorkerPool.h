@@ -19,8 +19,8 @@ public:
     // run), otherwise the cores this process may run on.
     static int ThreadCount();
     // Workers for a long run: one a thread, since the main thread mostly
-    // waits for them; none for a one-thread run, which does all its work
-    // itself.
+    // waits for them, as many as fit into the process's address space
+    // limit; none for a one-thread run, which does all its work itself.
     static int WorkersForRun();
 
     explicit WorkerPool(int workers);

@@ -16,6 +16,7 @@
 #include "base/SameDirectory.h"
 #include "base/TemporaryFiles.h"
 #include "base/WorkerPool.h"
+#include "imaging/FailedForMemory.h"
 #include "model/Session.h"
 #include "base/TextFile.h"
 #include "gallery/IndexPage.h"
@@ -195,12 +196,25 @@ class OriginalsAhead {
 public:
     explicit OriginalsAhead(Session& session)
         : pool_(WorkerPool::WorkersForRun()),
-          budget_(MemoryBudget::ForThisMachine()),
+          budget_(MemoryBudget::ForThisMachine(pool_.Workers())),
           renders_(&pool_, static_cast<std::size_t>(session.List.Count()),
                    2 * static_cast<std::size_t>(pool_.Workers()),
-                   [this, &session](std::size_t i) { return plan(session, i); }) {}
+                   [this, &session](std::size_t i) { return plan(session, i); },
+                   [](const TOriginalRender& render) { return FailedForMemory(render.Error); }) {}
 
     std::optional<TOriginalRender> Take(int index) { return renders_.Take(static_cast<std::size_t>(index)); }
+
+    // A step of the main thread that runs out of memory beside the renders
+    // is done again, as `again`, with none beside it, as on one thread.
+    template <class Step, class Again>
+    void Retried(Step&& step, Again&& again) {
+        try {
+            step();
+        } catch (...) {
+            if (!pool_.Workers() || !FailedForMemory(std::current_exception())) throw;
+            renders_.Alone(again);
+        }
+    }
 
 private:
     OrderedTasks<TOriginalRender>::Job plan(Session& session, std::size_t i) {
@@ -228,7 +242,8 @@ void writeOriginalOrAsk(Session& session, TThumb& entry, OriginalsAhead& ahead, 
     try {
         runStep("Could not write the original of %s: %s", entry.Filename(), [&] {
             std::optional<TOriginalRender> rendered = ahead.Take(index);
-            WriteOriginal(entry, *session.Preferences, rendered ? &*rendered : nullptr);
+            ahead.Retried([&] { WriteOriginal(entry, *session.Preferences, rendered ? &*rendered : nullptr); },
+                          [&] { WriteOriginal(entry, *session.Preferences, nullptr); });
         });
     } catch (const StepFailed& failure) {
         LogMessage(failure.Message, 1);
@@ -292,7 +307,11 @@ void saveEntry(Session& session, int index, OriginalsAhead& ahead, const SlidePo
     LogMessage(Translate("Processing") + " " + entry.Filename(), 4);
 
     if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly)
-        runStep("Could not write the thumbnail of %s: %s", entry.Filename(), [&] { WriteThumbnail(entry, p); });
+        runStep("Could not write the thumbnail of %s: %s", entry.Filename(),
+                [&] {
+                    const auto write = [&] { WriteThumbnail(entry, p); };
+                    ahead.Retried(write, write);
+                });
     if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly)
         writeOriginalOrAsk(session, entry, ahead, index);
     session.Ui.ProcessEvents();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "base/ProgramDirectory.h"
@@ -71,6 +72,11 @@ std::vector<std::string> environmentCandidates() {
     return candidates;
 }
 
+bool activateNone(const std::string& code) {
+    ActivateCatalog(nullptr, code);
+    return false;
+}
+
 bool activate(const std::string& directory, const std::string& catalog, const std::string& code) {
     try {
         ActivateCatalog(std::make_shared<const MessageCatalog>(MessageCatalog::FromFile(CatalogPath(directory, catalog))),
@@ -78,8 +84,10 @@ bool activate(const std::string& directory, const std::string& catalog, const st
         return true;
     } catch (const EMessageCatalog&) {
         // A damaged catalog shows the texts as written rather than stopping the program.
-        ActivateCatalog(nullptr, code);
-        return false;
+        return activateNone(code);
+    } catch (const std::bad_alloc&) {
+        // So does one that takes more memory than the process may have.
+        return activateNone(code);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "i18n/MessageCatalog.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "base/RegularFile.h"
 
 namespace kavel {
 
@@ -66,11 +68,16 @@ std::string_view firstForm(std::string_view text) { return text.substr(0, text.f
 }  // namespace
 
 MessageCatalog MessageCatalog::FromFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw EMessageCatalog("cannot open message catalog " + path);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw EMessageCatalog("cannot read message catalog " + path);
-    return FromBytes(bytes);
+    std::vector<std::uint8_t> bytes;
+    try {
+        RegularFile file(path);
+        if (static_cast<std::uint64_t>(file.status().st_size) > kMaxFileBytes)
+            throw EMessageCatalog("message catalog too large " + path);
+        bytes = file.readAll();
+    } catch (const std::system_error& error) {
+        throw EMessageCatalog("cannot read message catalog: " + std::string(error.what()));
+    }
+    return FromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 MessageCatalog MessageCatalog::FromBytes(std::string_view bytes) {

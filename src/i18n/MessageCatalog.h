@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -8,8 +9,9 @@
 
 namespace kavel {
 
-// A compiled message catalog that cannot be read: the file is missing, cut
-// short or not in the .mo layout.
+// A compiled message catalog that cannot be read: the file is missing, no
+// regular file, larger than any catalog can be, cut short or not in the .mo
+// layout.
 class EMessageCatalog : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -20,6 +22,13 @@ public:
 // switch languages. Texts are the UTF-8 bytes the catalog holds.
 class MessageCatalog {
 public:
+    // Far above any real catalog (the German one holds a few dozen KB), and
+    // small enough that reading one costs nothing worth a thought.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
+
+    // A file above kMaxFileBytes is refused before a byte of it is read;
+    // the open never waits, so a FIFO in the catalog's place cannot hold
+    // the program up.
     static MessageCatalog FromFile(const std::string& path);
     // The bytes of a .mo file in either byte order; every offset and length
     // is checked against the data.

@@ -15,6 +15,7 @@
 #include "base/OrderedTasks.h"
 #include "base/ProgressText.h"
 #include "base/WorkerPool.h"
+#include "imaging/FailedForMemory.h"
 #include "model/Session.h"
 #include "model/ThumbLoad.h"
 #include "i18n/FormatText.h"
@@ -200,16 +201,28 @@ class LoadsAhead {
 public:
     LoadsAhead(TThumbScrollBox& list, const std::vector<std::string>& names)
         : pool_(WorkerPool::WorkersForRun()),
-          budget_(MemoryBudget::ForThisMachine()),
+          budget_(MemoryBudget::ForThisMachine(pool_.Workers())),
           loads_(&pool_, names.size(), 2 * static_cast<std::size_t>(pool_.Workers()),
                  [this, &list, &names](std::size_t i) -> OrderedTasks<TThumbLoad>::Job {
                      if (list.WouldTakeOver(names[i])) return {};
                      return [request = list.LoadRequest(names[i]), budget = &budget_, i] {
                          return TThumbLoad::Read(request, *budget, i);
                      };
-                 }) {}
+                 },
+                 [](const TThumbLoad& load) { return FailedForMemory(load.Error); }) {}
 
-    std::optional<TThumbLoad> Take(int position) { return loads_.Take(static_cast<std::size_t>(position)); }
+    // Adds the entry from the load made ahead, if any. Where memory runs
+    // out beside the other loads, the entry is loaded again with none
+    // beside it, as on one thread.
+    void AddFile(TThumbScrollBox& list, const std::string& name, int position) {
+        std::optional<TThumbLoad> prepared = loads_.Take(static_cast<std::size_t>(position));
+        try {
+            list.AddFile(name, prepared ? &*prepared : nullptr);
+        } catch (...) {
+            if (!pool_.Workers() || !FailedForMemory(std::current_exception())) throw;
+            loads_.Alone([&] { list.AddFile(name, nullptr); });
+        }
+    }
 
 private:
     WorkerPool pool_;
@@ -233,8 +246,7 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
 
         LogMessage(Translate("Processing") + " " + name, 4);
         try {
-            std::optional<TThumbLoad> prepared = ahead.Take(position);
-            session.List.AddFile(name, prepared ? &*prepared : nullptr);
+            ahead.AddFile(session.List, name, position);
         } catch (const std::exception& error) {
             reportLoadFailure(session, name, ErrorReason(error));
         }

@@ -54,7 +54,7 @@ TEST(MemoryBudget, AShareLargerThanTheBudgetIsHeldAlone) {
 }
 
 TEST(MemoryBudget, ForThisMachineIsBetweenAQuarterGibibyteAndOne) {
-    const std::size_t bytes = MemoryBudget::ForThisMachine();
+    const std::size_t bytes = MemoryBudget::ForThisMachine(0);
     EXPECT_GE(bytes, std::size_t{256} << 20);
     EXPECT_LE(bytes, std::size_t{1024} << 20);
 }

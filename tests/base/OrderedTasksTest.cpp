@@ -1,9 +1,11 @@
 #include "base/OrderedTasks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -128,6 +130,53 @@ TEST(OrderedTasks, ItemsPassedOverNeverRunAndUnstartedOnesRunOnTheTakingThread) 
     }
     EXPECT_EQ(ran, (std::multiset<std::size_t>{0, 1, 5, 9, 11}));
     EXPECT_EQ(takingThreads, (std::set<std::thread::id>{std::this_thread::get_id()}));
+}
+
+// A job whose memory ran out while another job ran beside it is done again
+// at its turn with nothing beside it; so the results are those of one thread.
+TEST(OrderedTasks, AJobThatRanOutOfMemoryBesideOthersIsDoneAgainAlone) {
+    constexpr int kOutOfMemory = -1;
+    WorkerPool pool(2);
+    std::atomic<int> running{0};
+    std::promise<void> firstEnded;
+    std::shared_future<void> firstEndedSeen = firstEnded.get_future().share();
+    std::atomic<int> attempts{0};
+    Tasks tasks(
+        &pool, 2, 2,
+        [&](std::size_t item) -> Tasks::Job {
+            return [&, item] {
+                ++running;
+                int result = static_cast<int>(item) + 10;
+                if (item == 0) {
+                    ++attempts;
+                    // The first attempt sees item 1 running beside it.
+                    while (attempts == 1 && running < 2) std::this_thread::yield();
+                    if (running > 1) result = kOutOfMemory;
+                    if (attempts == 1) firstEnded.set_value();
+                } else {
+                    firstEndedSeen.wait();
+                }
+                --running;
+                return result;
+            };
+        },
+        [](const int& result) { return result == kOutOfMemory; });
+    EXPECT_EQ(tasks.Take(0), 10);
+    EXPECT_EQ(tasks.Take(1), 11);
+    EXPECT_EQ(attempts.load(), 2);
+}
+
+TEST(OrderedTasks, AJobThatRunsOutOfMemoryAloneKeepsItsFailure) {
+    WorkerPool pool(2);
+    int attempts = 0;
+    Tasks tasks(&pool, 1, 1, [&](std::size_t) -> Tasks::Job {
+        return [&]() -> int {
+            ++attempts;
+            throw std::bad_alloc();
+        };
+    });
+    EXPECT_THROW(tasks.Take(0), std::bad_alloc);
+    EXPECT_EQ(attempts, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "base/LogMessage.h"
 #include "i18n/Translate.h"
@@ -86,11 +87,17 @@ TEST_F(LanguagesTest, RegionFallsBackToItsLanguageAndKeepsItsCode) {
     EXPECT_EQ(Translate("&File"), "&File");
 }
 
-TEST_F(LanguagesTest, DamagedCatalogShowsEnglish) {
-    MakeCatalogs(locale, {"de"}, kGerman);
+TEST_F(LanguagesTest, DamagedOrOversizedCatalogShowsEnglish) {
+    MakeCatalogs(locale, {"de", "fr"}, kGerman);
     test::writeFile(CatalogPath(locale, "de"), "not a catalog");
-    EXPECT_FALSE(UseLanguage("de", locale));
-    EXPECT_EQ(Translate("&File"), "&File");
+    // Sparse: a valid catalog, then holes up to 3 GB.
+    ASSERT_EQ(truncate(CatalogPath(locale, "fr").c_str(), off_t{3} << 30), 0);
+    for (const char* code : {"de", "fr"}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(UseLanguage(code, locale));
+        EXPECT_EQ(Translate("&File"), "&File");
+        EXPECT_EQ(CurrentLanguage(), code);
+    }
 }
 
 // Sets or unsets the variables gettext reads for the life of the object.

@@ -1,8 +1,11 @@
 #include "i18n/MessageCatalog.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/CatalogFiles.h"
 #include "support/TempDir.h"
@@ -110,6 +113,33 @@ TEST(MessageCatalog, DamagedBytesRaiseTheCatalogError) {
         EXPECT_THROW(MessageCatalog::FromBytes(damaged), EMessageCatalog) << "field at " << field;
     }
     EXPECT_THROW(MessageCatalog::FromFile(dir.file("missing.mo")), EMessageCatalog);
+}
+
+// What stands in a catalog's place but is none to read is refused at once:
+// nothing is read into memory and nothing waits for a writer.
+TEST(MessageCatalog, WhatIsNoCatalogToReadRaisesTheCatalogError) {
+    TempDir dir;
+    // A valid catalog at its start, then holes up to 3 GB: no disk is spent
+    // on it, but reading it whole would take gigabytes of memory.
+    CompileCatalog(PoSource(kEntries), dir.file("huge.mo"));
+    ASSERT_EQ(truncate(dir.file("huge.mo").c_str(), off_t{3} << 30), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.mo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.mo"));
+    for (const char* name : {"huge.mo", "fifo.mo", "folder.mo", "missing.mo"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(MessageCatalog::FromFile(dir.file(name)), EMessageCatalog);
+    }
+}
+
+TEST(MessageCatalog, ReadsACatalogUpToTheSizeLimit) {
+    TempDir dir;
+    const std::string path = dir.file("default.mo");
+    CompileCatalog(PoSource(kEntries), path);
+    // Bytes after the tables and texts are no part of any entry.
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(MessageCatalog::kMaxFileBytes)), 0);
+    EXPECT_EQ(MessageCatalog::FromFile(path).Size(), kEntries.size());
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(MessageCatalog::kMaxFileBytes + 1)), 0);
+    EXPECT_THROW(MessageCatalog::FromFile(path), EMessageCatalog);
 }
 
 }  // namespace
