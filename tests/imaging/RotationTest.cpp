@@ -197,7 +197,9 @@ TEST_F(RotationTest, ACutOffFileIsRefusedAndStaysAsItWas) {
             ADD_FAILURE() << "the cut-off file was turned";
         } catch (const EJPEG& error) {
             EXPECT_EQ(error.MessageCode, JWRN_JPEG_EOF);
-            EXPECT_EQ(error.LibraryText, "Premature end of JPEG file");
+            EXPECT_EQ(TurnFailureText("p.jpg", error),
+                      "Could not turn p.jpg: JPEG error #" + std::to_string(JWRN_JPEG_EOF) +
+                          " (Premature end of JPEG file)");
         }
         EXPECT_TRUE(readFile(photos.file("p.jpg")) == cut) << "the file changed";
         EXPECT_EQ(entry.SourceWidth, 64);
