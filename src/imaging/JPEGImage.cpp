@@ -248,6 +248,9 @@ std::vector<std::uint8_t> transformEncoded(const std::vector<std::uint8_t>& byte
         }
         sourceArrays = jpeg_read_coefficients(&in);
     });
+    // A cut-off or corrupt file decodes with grey or garbled blocks; turned
+    // and written back whole, it would hide its damage for good.
+    source.RefuseDamagedData();
 
     Compressor target;
     jpeg_compress_struct& out = target.info();

@@ -87,7 +87,8 @@ public:
     // Transforms the held bytes in the DCT domain without loss, dropping the
     // partial blocks at edges that a mirror would move (unless the side is
     // shorter than one block). COM and APPn segments are copied unchanged and
-    // in order. On failure the held bytes stay as they were.
+    // in order. Bytes the codec finds cut off or corrupt are refused, with
+    // its warning as EJPEG. On failure the held bytes stay as they were.
     void TransformLossless(int code);
 
 private:

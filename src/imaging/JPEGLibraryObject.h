@@ -18,14 +18,19 @@ struct JPEGLibraryErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char text[JMSG_LENGTH_MAX];  // the library's words for the error
+    // The first warning that image data is missing or corrupt, for work
+    // that must not go on past such data; 0 while there was none.
+    int damageCode;
+    char damageText[JMSG_LENGTH_MAX];
 };
 
 // Our own error messages, raised and reported through the library's error
 // handling like its own; the codes follow the library's range.
 enum JPEGAddOnMessage { kTooManyScansMessage = 1000 };
 
-// Sets up the manager with our error exit, our own messages and no
-// warnings; returns it for the object's err field.
+// Sets up the manager with our error exit, our own messages and warnings
+// that are not shown, only the first about damaged data kept; returns it
+// for the object's err field.
 jpeg_error_mgr* PrepareLibraryErrors(JPEGLibraryErrors& errors);
 
 // A library object with its error handling. jpeg_destroy frees whatever the
@@ -46,6 +51,13 @@ public:
     void Run(Step&& step) {
         if (setjmp(errors_.jump) != 0) throw EJPEG(errors_.manager.msg_code, errors_.text);
         step();
+    }
+
+    // Decoding goes on past missing or corrupt data, with a warning; work
+    // that would write such data back as if it were whole stops here
+    // instead, with that warning as its error.
+    void RefuseDamagedData() const {
+        if (errors_.damageCode != 0) throw EJPEG(errors_.damageCode, errors_.damageText);
     }
 
 private:

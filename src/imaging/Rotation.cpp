@@ -1,5 +1,8 @@
 #include "imaging/Rotation.h"
 
+#include "i18n/FormatText.h"
+#include "i18n/Translate.h"
+#include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/JPEGImage.h"
 #include "model/ThumbScrollBox.h"
@@ -73,6 +76,10 @@ TThumb* RotateEntry(TThumbScrollBox& list, const TPreferences& preferences, cons
         rotateBuiltIn(*entry, direction);
     list.Arrange();
     return entry;
+}
+
+std::string TurnFailureText(const std::string& name, const std::exception& error) {
+    return FormatText(Translate("Could not turn %s: %s"), {name, ErrorReason(error)});
 }
 
 }  // namespace kavel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace kavel {
@@ -24,5 +25,9 @@ bool RotatesWithProgramme(const TPreferences& preferences, RotateDirection direc
 // nullptr.
 TThumb* RotateEntry(TThumbScrollBox& list, const TPreferences& preferences, const std::string& name,
                     RotateDirection direction);
+
+// What the user is told when the turn of the file named `name` failed: the
+// file, then why.
+std::string TurnFailureText(const std::string& name, const std::exception& error);
 
 }  // namespace kavel

@@ -1,6 +1,7 @@
 #include "metadata/MetadataWrites.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "imaging/JPEGImage.h"
 #include "metadata/TImageInfo.h"
@@ -12,10 +13,18 @@ namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                       TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
+    std::ostringstream encoded;
+    image.SaveJpegStream(encoded);
+    const JpegStream stream{encoded.view(), image.Width(), image.Height()};
     TimgData metadata(255);
-    if (copyMetadata) metadata.ReadMetadata(originalPath);
+    if (copyMetadata) {
+        metadata.ReadMetadata(originalPath);
+        // A new picture has no Exif of its own: it takes the photo's, also
+        // from where the read did not reach, since it may replace the photo.
+        metadata.TakeUnreadExifBlock(stream.Bytes);
+    }
     metadata.SetCommentText(comment);
-    metadata.SaveWithImage(image, targetPath, true, target);
+    metadata.SaveWithImage(stream, targetPath, true, target);
 }
 
 void storeComment(const std::string& path, const std::string& comment, const WriteTarget& target) {

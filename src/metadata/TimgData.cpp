@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <streambuf>
 #include <sstream>
 #include <stdexcept>
@@ -138,45 +139,67 @@ void takeSegment(TimgData& data, tSection& segment) {
     }
 }
 
+enum class SegmentRead { Whole, End, Illegal };
+
+// Reads the next segment, its marker code (fill bytes skipped), length field
+// and payload. The end of the stream, also within the segment, is End; a
+// length field below 2 is Illegal.
+SegmentRead readSegment(std::istream& in, tSection& segment) {
+    int code;
+    do {
+        code = in.get();
+        if (code == std::char_traits<char>::eof()) return SegmentRead::End;
+    } while (code == kFill);
+
+    char lengthField[2];
+    if (!in.read(lengthField, 2)) return SegmentRead::End;
+    const int length = byteAt({lengthField, 2}, 0) * 256 + byteAt({lengthField, 2}, 1);
+    if (length < 2) return SegmentRead::Illegal;
+    segment.Bytes.assign(lengthField, 2);
+    segment.Bytes.resize(static_cast<std::size_t>(length));
+    if (!in.read(segment.Bytes.data() + 2, length - 2)) return SegmentRead::End;
+    segment.Marker = code;
+    segment.Length = length;
+    return SegmentRead::Whole;
+}
+
+bool startsWithSoi(std::istream& in) {
+    char soi[2];
+    return in.read(soi, 2) && byteAt({soi, 2}, 0) == kFill && byteAt({soi, 2}, 1) == kSoi;
+}
+
 // Reads the segments before the start of scan. The end of the stream ends the
 // scan like an end marker; a segment cut short by it is not kept.
 bool scanSegments(TimgData& data, std::istream& in) {
-    char soi[2];
-    if (!in.read(soi, 2) || byteAt({soi, 2}, 0) != kFill || byteAt({soi, 2}, 1) != kSoi) return false;
+    if (!startsWithSoi(in)) return false;
     data.SegmentCount = 0;
     while (data.SegmentCount < kScannedSegments) {
-        int code;
-        do {
-            code = in.get();
-            if (code == std::char_traits<char>::eof()) return found(data);
-        } while (code == kFill);
-
-        tSection& segment = data.Slot(++data.SegmentCount);
-        char lengthField[2];
-        if (!in.read(lengthField, 2)) {
-            --data.SegmentCount;
-            return found(data);
-        }
-        const int length = byteAt({lengthField, 2}, 0) * 256 + byteAt({lengthField, 2}, 1);
-        if (length < 2) {
-            --data.SegmentCount;
+        tSection& segment = data.Slot(data.SegmentCount + 1);
+        const SegmentRead read = readSegment(in, segment);
+        if (read == SegmentRead::End) return found(data);
+        if (read == SegmentRead::Illegal) {
             data.StatusText = "Illegal Exif construction";
             return false;
         }
-        segment.Bytes.assign(lengthField, 2);
-        segment.Bytes.resize(static_cast<std::size_t>(length));
-        if (!in.read(segment.Bytes.data() + 2, length - 2)) {
-            --data.SegmentCount;
-            return found(data);
-        }
-        segment.Marker = code;
-        segment.Length = length;
-
+        ++data.SegmentCount;
         if (data.SegmentCount == kMetadataDeadline && !found(data)) return false;
-        if (code == kEoi || code == kSos) break;
+        if (segment.Marker == kEoi || segment.Marker == kSos) break;
         takeSegment(data, segment);
     }
     return found(data);
+}
+
+// The first APP1 segment that says "Exif" before the start of scan, however
+// many segments come before it.
+std::optional<tSection> firstExifSegment(const std::string& path) {
+    RegularFile file(path);
+    FileReadBuffer buffer(file);
+    std::istream in(&buffer);
+    if (!startsWithSoi(in)) return std::nullopt;
+    tSection segment;
+    while (readSegment(in, segment) == SegmentRead::Whole && segment.Marker != kSos && segment.Marker != kEoi)
+        if (segment.Marker == kApp1 && hasExifSignature(segment.Bytes)) return segment;
+    return std::nullopt;
 }
 
 bool readAsJpeg(TimgData& data, std::istream& in) {
@@ -268,26 +291,47 @@ bool replacesOne(int& count) {
     return true;
 }
 
-// Copies the image stream after its SOI, leaving out the segments before the
-// start of scan that the container writes itself, as far as `replaced` says.
-// Other segments keep their order. From the first byte that does not start a
-// whole segment on, the stream is copied as it is.
-void writeImageBody(std::ostream& out, std::string_view stream, ReplacedSegments replaced) {
+// Calls visit(code, segment) for each whole segment of the image stream
+// after its SOI before the start of scan, the segment from its marker on;
+// returns where the rest of the stream begins: the start of scan, or the
+// first byte that does not start a whole segment.
+template <class Visit>
+std::size_t walkLeadingSegments(std::string_view stream, Visit visit) {
     std::size_t p = 2;
     while (p + 4 <= stream.size() && byteAt(stream, p) == kFill) {
         const int code = byteAt(stream, p + 1);
         if (code == kSos || code == kFill || isStandaloneMarker(code)) break;
         const std::size_t length = static_cast<std::size_t>(byteAt(stream, p + 2) * 256 + byteAt(stream, p + 3));
         if (length < 2 || length > stream.size() - p - 2) break;
-        const std::string_view segment = stream.substr(p, 2 + length);
-        const bool exif = code == kApp1 && hasExifSignature(segment.substr(2));
-        const bool leftOut = code == kApp0 || (exif && replacesOne(replaced.exif)) ||
+        visit(code, stream.substr(p, 2 + length));
+        p += 2 + length;
+    }
+    return p;
+}
+
+bool isExifSegment(int code, std::string_view segment) {
+    return code == kApp1 && hasExifSignature(segment.substr(2));
+}
+
+bool hasExifSegment(std::string_view stream) {
+    bool exif = false;
+    walkLeadingSegments(stream,
+                        [&](int code, std::string_view segment) { exif = exif || isExifSegment(code, segment); });
+    return exif;
+}
+
+// Copies the image stream after its SOI, leaving out the segments before the
+// start of scan that the container writes itself, as far as `replaced` says.
+// Other segments keep their order. From the first byte that does not start a
+// whole segment on, the stream is copied as it is.
+void writeImageBody(std::ostream& out, std::string_view stream, ReplacedSegments replaced) {
+    const std::size_t rest = walkLeadingSegments(stream, [&](int code, std::string_view segment) {
+        const bool leftOut = code == kApp0 || (isExifSegment(code, segment) && replacesOne(replaced.exif)) ||
                              (code == kApp13 && replacesOne(replaced.iptc)) ||
                              (code == kCom && replacesOne(replaced.comments));
         if (!leftOut) out.write(segment.data(), static_cast<std::streamsize>(segment.size()));
-        p += 2 + length;
-    }
-    out.write(stream.data() + p, static_cast<std::streamsize>(stream.size() - p));
+    });
+    out.write(stream.data() + rest, static_cast<std::streamsize>(stream.size() - rest));
 }
 
 std::string cutToCharacter(std::string_view text, std::size_t limit) {
@@ -376,6 +420,26 @@ std::size_t TimgData::WriteHeaderSegments(std::ostream& out) const {
     if (IptcBlock) writeSegment(out, *IptcBlock, written);
     if (CommentBlock) writeSegment(out, *CommentBlock, written);
     return written;
+}
+
+void TimgData::TakeUnreadExifBlock(std::string_view imageStream) {
+    if (ExifBlock || SourcePath.empty() || hasExifSegment(imageStream)) return;
+    std::optional<tSection> exif;
+    try {
+        exif = firstExifSegment(SourcePath);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!exif) return;
+    unreadExif_ = std::move(*exif);
+    ExifBlock = &unreadExif_;
+    ExifData = std::make_unique<TImageInfo>(*this, ListMode);
+    Buffer = unreadExif_.Bytes;
+    try {
+        decodeExifBlock(*this);
+    } catch (const std::exception&) {
+        // As in a read: a damaged block goes out as it is, its sizes unknown.
+    }
 }
 
 void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,

@@ -84,10 +84,21 @@ public:
                        const WriteTarget& target);
     void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize, const WriteTarget& target);
 
+    // A photo's Exif segment may stand beyond the segments a read looks at.
+    // When the read found no Exif block and the image stream to be written
+    // brings no Exif segment of its own, the first Exif APP1 segment of the
+    // file read, wherever it stands before the start of scan, becomes the
+    // Exif block, so that a new image written from this container keeps the
+    // photo's Exif (its size entries set as SaveWithImage sets them).
+    void TakeUnreadExifBlock(std::string_view imageStream);
+
     // SaveWithImage with the file last read, loaded as a JPEG image and left
     // unchanged, so its image data is copied as it is; the target may be that
     // file itself. A source that is no JPEG file fails with EJPEG.
     void ResaveSource(const std::string& targetPath, const WriteTarget& target);
+
+private:
+    tSection unreadExif_;  // the Exif block TakeUnreadExifBlock took
 };
 
 }  // namespace kavel

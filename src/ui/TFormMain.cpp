@@ -975,7 +975,7 @@ void TFormMain::actionRotateExecute(RotateDirection direction) {
         if (TThumb* entry = RotateEntry(session_.List, *session_.Preferences, name, direction))
             FileGrid->FillRow(*entry, session_.List.IndexOf(*entry) + 1);
     } catch (const std::exception& error) {
-        ShowError(error.what());
+        ShowError(TurnFailureText(name, error));
     }
 }
 

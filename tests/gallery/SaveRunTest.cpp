@@ -23,6 +23,7 @@
 #include "metadata/TimgData.h"
 #include "model/DirectoryScan.h"
 #include "support/ExifSamples.h"
+#include "support/JpegBuilder.h"
 #include "support/JpegFixture.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
@@ -276,6 +277,51 @@ TEST_F(SaveRunTest, NoCreateOutputDirLetsALoggedRunRewriteOriginalsInPlace) {
     EXPECT_EQ(sizeOf(photo("a.jpg")), std::make_pair(200, 150));
     EXPECT_TRUE(fs::exists(photo("a_th.jpg")));
     EXPECT_TRUE(ui.Questions.empty());
+}
+
+// Photos whose Exif segment stands where the read of the leading segments
+// does not take it: after five segments without metadata, or after five
+// with a comment among them.
+TEST_F(SaveRunTest, APhotoRewrittenInPlaceKeepsAnExifSegmentThatComesLate) {
+    prefs().CreateDir = false;
+    session.Flags.NoCreateOutputDir = true;
+    session.Settings.OrigWidth = {true, "200"};
+    const std::string icc = std::string("ICC_PROFILE\0\1\1", 14) + "profile";
+    const std::string exif = test::MakeCameraExif().payload;
+    openLog();
+    const struct {
+        const char* name;
+        int before;  // metadata-free segments before the Exif segment
+        std::string comment;
+    } layouts[] = {{"five segments first", 4, ""}, {"a comment among them", 3, "Dune"}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        test::JpegBuilder file;
+        file.Segment(0xE0, test::JfifPayload());
+        if (!layout.comment.empty()) file.Segment(0xFE, layout.comment);
+        for (int i = 0; i < layout.before; ++i) file.Segment(0xE2, icc);
+        writeFile(photo("a.jpg"), file.Segment(0xE1, exif).Body(test::EncodeJpeg(400, 300)).Build());
+        ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+
+        ASSERT_TRUE(ActionSaveExecute(session));
+
+        for (const auto& [written, width, height] :
+             {std::tuple{photo("a.jpg"), 200, 150}, std::tuple{photo("a_th.jpg"), 150, 112}}) {
+            SCOPED_TRACE(written);
+            std::size_t exifSegments = 0;
+            for (const test::SegmentView& segment : test::SegmentsOf(readFile(written)))
+                if (segment.marker == 0xE1 && segment.payload().starts_with(std::string("Exif\0", 5))) ++exifSegments;
+            EXPECT_EQ(exifSegments, 1u);
+            TimgData read;
+            read.ReadMetadata(written);
+            ASSERT_TRUE(read.ExifData);
+            EXPECT_EQ(read.ExifData->MakeText, "NIKON CORPORATION");
+            EXPECT_EQ(read.ExifData->DateText, "2004:12:31 23:59:59");
+            EXPECT_EQ(read.ExifData->PixelWidth, width);
+            EXPECT_EQ(read.ExifData->PixelHeight, height);
+        }
+        fs::remove(photo("a_th.jpg"));
+    }
 }
 
 TEST_F(SaveRunTest, UnloggedRunAsksBeforeOverwritingOriginals) {

@@ -613,8 +613,19 @@ TEST(TJPEGImage, MoreThanFiveHundredScansAreADamagedFile) {
         if (c.decodes) {
             EXPECT_EQ(image.Pixels().width(), 64);
             TJPEGImage turned = loadBytes(dir, bytes);
-            turned.TransformLossless(TJPEGImage::Rotate90Clockwise);
-            EXPECT_EQ(turned.Width(), 48);
+            if (c.scans == ownScans) {
+                turned.TransformLossless(TJPEGImage::Rotate90Clockwise);
+                EXPECT_EQ(turned.Width(), 48);
+                continue;
+            }
+            // The added scans end before their data does: the turn reads
+            // every one of them, then refuses the file for that damage.
+            try {
+                turned.TransformLossless(TJPEGImage::Rotate90Clockwise);
+                ADD_FAILURE() << "turned a file of damaged scans";
+            } catch (const EJPEG& error) {
+                EXPECT_EQ(error.MessageCode, JWRN_HIT_MARKER);
+            }
             continue;
         }
         for (const auto& step : std::vector<std::function<void()>>{

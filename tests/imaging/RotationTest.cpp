@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+// jpeglib.h must come first.
+#include <jerror.h>
 
 #include "imaging/EJPEG.h"
 #include "imaging/JPEGImage.h"
@@ -170,6 +173,39 @@ TEST_F(RotationTest, AFileTheCodecRejectsStaysAsItWasAndTheEntryIsNotReloaded) {
     EXPECT_EQ(entry.Comment(), "kept");
     EXPECT_EQ(entry.SourceWidth, 64);
     EXPECT_EQ(entry.SourceImage(), nullptr);
+}
+
+// The file cut off halfway through its entropy-coded data.
+std::string cutMidScan(const std::string& jpeg) {
+    std::size_t scan = 0;
+    for (const test::SegmentAt& at : test::listSegments(jpeg))
+        if (at.marker == 0xDA && scan == 0) scan = at.offset;
+    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2);
+}
+
+TEST_F(RotationTest, ACutOffFileIsRefusedAndStaysAsItWas) {
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        test::JpegOptions options;
+        options.sampling = {{2, 2}, {1, 1}, {1, 1}};
+        options.progressive = progressive;
+        const std::string cut = cutMidScan(test::encodeJpeg(test::photoLike(64, 48), options));
+        TThumb& entry = addFile("p.jpg", cameraLike(64, 48));
+        writeFile(photos.file("p.jpg"), cut);
+        try {
+            rotate("p.jpg", RotateDirection::Left);
+            ADD_FAILURE() << "the cut-off file was turned";
+        } catch (const EJPEG& error) {
+            EXPECT_EQ(error.MessageCode, JWRN_JPEG_EOF);
+            EXPECT_EQ(TurnFailureText("p.jpg", error),
+                      "Could not turn p.jpg: JPEG error #" + std::to_string(JWRN_JPEG_EOF) +
+                          " (Premature end of JPEG file)");
+        }
+        EXPECT_TRUE(readFile(photos.file("p.jpg")) == cut) << "the file changed";
+        EXPECT_EQ(entry.SourceWidth, 64);
+        EXPECT_EQ(entry.SourceImage(), nullptr);
+        list.Remove(entry);
+    }
 }
 
 TEST_F(RotationTest, AVanishedFileIsAnErrorAndNothingTakesItsPlace) {

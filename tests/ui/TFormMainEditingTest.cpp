@@ -112,6 +112,7 @@ TEST_F(TFormMainEditingTest, ATurnThatFailsIsShownAndLeavesThePhoto) {
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Caption, "Kavel");
     EXPECT_EQ(boxes.Asked()[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.Asked()[0].Text, "Could not turn a.jpg: JPEG error #53 (Not a JPEG file: starts with 0x6e 0x6f)");
     EXPECT_EQ(readFile(photos.file("a.jpg")), "no photo");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
