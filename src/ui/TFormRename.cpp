@@ -70,7 +70,16 @@ void TFormRename::SetExpectedExtension(const std::string& extension) {
                             ToQString(expectedExtension_) + ")");
 }
 
-std::string TFormRename::NewName() const { return ToStdString(EditFilename->text()); }
+void TFormRename::SetFileName(const std::string& name) {
+    // Before the field sees it: blanks it turns into underscores are a change.
+    fileName_ = name;
+    shownFileName_ = ToStdString(ToQString(name));
+    EditFilename->setText(ToQString(name));
+}
+
+std::string TFormRename::NewName() const { return EditedName(fileName_, shownFileName_, fieldText()); }
+
+std::string TFormRename::fieldText() const { return ToStdString(EditFilename->text()); }
 
 void TFormRename::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -89,7 +98,7 @@ void TFormRename::convertSpaces() {
 void TFormRename::selectIntelligently() {
     EditFilename->selectAll();
     if (!CheckBoxIntelligent->isChecked()) return;
-    const std::string text = NewName();
+    const std::string text = fieldText();
     const TextRange range = IntelligentSelection(text, expectedExtension_);
     const int start = utf16Length(text.substr(0, range.start));
     EditFilename->setSelection(start, utf16Length(text.substr(range.start, range.length)));
@@ -97,7 +106,7 @@ void TFormRename::selectIntelligently() {
 
 void TFormRename::addExtension() {
     if (!CheckBoxAddExt->isChecked()) return;
-    const std::string text = NewName();
+    const std::string text = fieldText();
     const std::string extended = WithExpectedExtension(text, expectedExtension_);
     if (extended != text) EditFilename->setText(ToQString(extended));
 }

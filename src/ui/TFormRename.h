@@ -23,6 +23,10 @@ public:
     const std::string& ExpectedExtension() const { return expectedExtension_; }
     // Also names the extension in the add-extension switch.
     void SetExpectedExtension(const std::string& extension);
+    // Fills the field with a file's name; the part of it the user leaves as
+    // it is comes back from NewName as the name's own bytes, also where they
+    // are not UTF-8 and the field shows replacement characters.
+    void SetFileName(const std::string& name);
     // The name as it stands, extension added.
     std::string NewName() const;
 
@@ -44,8 +48,11 @@ private:
     void convertSpaces();
     void selectIntelligently();
     void addExtension();
+    std::string fieldText() const;
 
     std::string expectedExtension_;
+    std::string fileName_;
+    std::string shownFileName_;
 };
 
 }  // namespace kavel

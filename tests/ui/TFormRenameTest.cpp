@@ -141,6 +141,29 @@ TEST_F(TFormRenameTest, TheExtensionIsAddedOnLeavingAndOnClosingOnlyWhenItDiffer
     }
 }
 
+TEST_F(TFormRenameTest, ANameThatIsNotUtf8ComesBackAsItsOwnBytesWhereItWasKept) {
+    struct Row {
+        std::string name;
+        bool convert;
+        std::string result;
+    };
+    const Row rows[] = {
+        {"caf\xe9.jpg", true, "caf\xe9.jpg"},
+        {"caf\xe9.jpeg", true, "caf\xe9.jpeg.jpg"},
+        {"my caf\xe9.jpg", false, "my caf\xe9.jpg"},
+        {"my caf\xe9.jpg", true, "my_caf\xEF\xBF\xBD.jpg"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialog.CheckBoxConverter->setChecked(row.convert);
+        dialog.SetFileName(row.name);
+        dialog.show();
+        enterField();
+        leaveField();
+        EXPECT_EQ(dialog.NewName(), row.result);
+    }
+}
+
 TEST_F(TFormRenameTest, EscapeAndEnterEndTheDialogWhenReleased) {
     struct Row {
         Qt::Key key;
