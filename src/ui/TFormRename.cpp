@@ -1,5 +1,7 @@
 #include "ui/TFormRename.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,6 +85,7 @@ std::string TFormRename::fieldText() const { return ToStdString(EditFilename->te
 
 void TFormRename::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    pressedEndKey_ = Qt::Key_unknown;
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
 }
 
@@ -127,13 +130,18 @@ bool TFormRename::eventFilter(QObject* watched, QEvent* event) {
         addExtension();
     } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         // Escape and Enter act when released, so the press must not reach a control.
-        if (isEndKey(static_cast<QKeyEvent*>(event))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEndKey(key)) {
+            if (event->type() == QEvent::KeyPress) pressedEndKey_ = key->key();
             event->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isEndKey(key) && !key->isAutoRepeat()) {
+            // A release whose press went elsewhere (the Enter that chose this
+            // dialog in a menu) ends nothing.
+            if (key->key() != std::exchange(pressedEndKey_, Qt::Key_unknown)) return true;
             if (key->key() == Qt::Key_Escape)
                 reject();
             else

@@ -14,7 +14,8 @@ namespace kavel {
 // The small dialog that asks for a file's new name. While the user types, it
 // turns blanks into underscores; on entering the field it selects the part
 // between an order prefix and the extension; on leaving it and on closing it
-// adds the expected extension. Escape and Enter end it when released.
+// adds the expected extension. Escape and Enter end it when released, once
+// their press reached it.
 class TFormRename : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +54,8 @@ private:
     std::string expectedExtension_;
     std::string fileName_;
     std::string shownFileName_;
+    // The end key whose press reached the dialog, until its release.
+    int pressedEndKey_ = Qt::Key_unknown;
 };
 
 }  // namespace kavel

@@ -164,6 +164,24 @@ TEST_F(TFormRenameTest, ANameThatIsNotUtf8ComesBackAsItsOwnBytesWhereItWasKept) 
     }
 }
 
+// The Enter that chose "Rename File" in a menu is released in the dialog.
+TEST_F(TFormRenameTest, AReleaseWhosePressWentElsewhereEndsNothing) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        open("beach.jpg");
+        enterField();
+        QTest::keyRelease(dialog.EditFilename, key);
+        processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyPress(dialog.EditFilename, Qt::Key_Escape);
+        QTest::keyRelease(dialog.EditFilename, Qt::Key_Return);
+        processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(text(), "beach.jpg");
+        dialog.reject();
+    }
+}
+
 TEST_F(TFormRenameTest, EscapeAndEnterEndTheDialogWhenReleased) {
     struct Row {
         Qt::Key key;
