@@ -1023,6 +1023,7 @@ void TFormMain::actionModifyCommentExecute() {
     editor.SetOptionCaption(Translate("Save comment to original file as well"));
     editor.SetMultiLine(true);
     editor.SetTitle(CommentEditorTitle(entry->Filename()));
+    editor.SetNote(CommentEditorNote(entry->Comment()));
     editor.SetPlainText(CommentForEditing(entry->Comment()));
     const bool accepted = editor.Execute();
     try {

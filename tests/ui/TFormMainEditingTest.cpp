@@ -315,6 +315,45 @@ TEST_F(TFormMainEditingTest, ModifyCommentEditsTheCurrentCommentAndStoresItWhenA
     EXPECT_FALSE(session().Preferences->CommentsToOriginal);
 }
 
+TEST_F(TFormMainEditingTest, ACommentThatIsNotUtf8ComesBackUnchangedWhenOkIsPressedOnIt) {
+    const std::string latin1 = "Caf\xe9 \xa9 2004";
+    test::writeFile(photos.file("a.jpg"),
+                    test::JpegBuilder().Segment(0xFE, latin1).Body(test::EncodeJpeg(32, 24)).Build());
+    generate();
+    setCurrentRow(1);
+    const auto commentSegment = [&] {
+        for (const auto& segment : test::SegmentsOf(readFile(photos.file("a.jpg"))))
+            if (segment.marker == 0xFE) return segment.bytes;
+        return std::string();
+    };
+    const std::string before = commentSegment();
+    DialogDriver<TFormPreferencesEditor> editing([](TFormPreferencesEditor& editor) {
+        EXPECT_EQ(editor.MemoCode->toPlainText(), QStringLiteral("Caf\u00e9 \u00a9 2004"));
+        EXPECT_TRUE(editor.LabelNote->isVisible());
+        EXPECT_TRUE(editor.LabelNote->text().contains(QStringLiteral("Latin-1")));
+        editor.CheckBoxOption->setChecked(true);
+        editor.ButtonOK->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(editing.Met(), 1);
+    EXPECT_EQ(entry("a.jpg").Comment(), latin1);
+    EXPECT_EQ(commentSegment(), before);
+
+    // A comment in UTF-8 says nothing about its encoding.
+    DialogDriver<TFormPreferencesEditor> changing([](TFormPreferencesEditor& editor) {
+        editor.MemoCode->setPlainText(QStringLiteral("Caf\u00e9"));
+        editor.ButtonOK->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(entry("a.jpg").Comment(), "Caf\xc3\xa9");
+    DialogDriver<TFormPreferencesEditor> looking([](TFormPreferencesEditor& editor) {
+        EXPECT_FALSE(editor.LabelNote->isVisible());
+        editor.ButtonCancel->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(looking.Met(), 1);
+}
+
 TEST_F(TFormMainEditingTest, ACommentThatCannotBeStoredIsShownAndKeptInTheEntry) {
     photo("a.jpg");
     generate();
