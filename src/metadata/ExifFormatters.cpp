@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "i18n/Utf8Text.h"
 #include "metadata/ValueText.h"
 
 namespace kavel {
@@ -12,15 +13,6 @@ namespace {
 // The fraction in field `index` of a comma-separated text; 0 when it has fewer fields.
 double fractionField(const std::vector<std::string>& fields, std::size_t index) {
     return index < fields.size() ? FractionValue(fields[index]) : 0;
-}
-
-void appendLatin1(std::string& text, unsigned code) {
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
@@ -71,7 +63,7 @@ std::string FormatWindowsText(const std::string& text) {
     std::string result;
     for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
         const auto code = static_cast<unsigned>(ParseInteger(fields[i]) & 0xFF);
-        if (code != 0) appendLatin1(result, code);
+        if (code != 0) AppendUtf8(code, result);
     }
     return result;
 }

@@ -47,4 +47,9 @@ std::string ExpectedExtensionAfter(const std::string& current, const std::string
     return requested.front() == '.' ? requested : "." + requested;
 }
 
+std::string EditedName(const std::string& original, const std::string& shown, const std::string& edited) {
+    if (!edited.starts_with(shown)) return edited;
+    return original + edited.substr(shown.size());
+}
+
 }  // namespace kavel

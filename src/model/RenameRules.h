@@ -34,4 +34,12 @@ std::string WithExpectedExtension(const std::string& text, const std::string& ex
 // "." in front when it has none.
 std::string ExpectedExtensionAfter(const std::string& current, const std::string& requested);
 
+// The name the dialog hands back for `edited`, the UTF-8 text of the field,
+// when it was filled with `original`, which showed as `shown` (bytes that
+// are not UTF-8 become replacement characters there). The part the user
+// kept at the front, all of it or all but what was appended (the
+// extension), comes back as the original's own bytes; anything else is the
+// field's UTF-8 text.
+std::string EditedName(const std::string& original, const std::string& shown, const std::string& edited);
+
 }  // namespace kavel

@@ -141,6 +141,18 @@ void TFileGrid::setCell(int column, int row, const QString& text) {
     cell->setText(text);
 }
 
+// The text shows bytes that are not UTF-8 as replacement characters; the
+// name's own bytes ride along, so that two names shown alike stay apart.
+void TFileGrid::setNameCell(int row, const std::string& name) {
+    setCell(kNameColumn, row, ToQString(name));
+    item(row - 1, kNameColumn)->setData(Qt::UserRole, QByteArray::fromStdString(name));
+}
+
+std::string TFileGrid::NameAt(int row) const {
+    const QTableWidgetItem* cell = row < 1 ? nullptr : item(row - 1, kNameColumn);
+    return cell ? cell->data(Qt::UserRole).toByteArray().toStdString() : std::string();
+}
+
 QString TFileGrid::CellText(int column, int row) const {
     if (row == 0) {
         const QTableWidgetItem* header = horizontalHeaderItem(column);
@@ -156,7 +168,7 @@ void TFileGrid::FillRow(const TThumb& entry, int row) {
     if (rowEntries_.size() < static_cast<std::size_t>(row)) rowEntries_.resize(static_cast<std::size_t>(row));
     rowEntries_[static_cast<std::size_t>(row - 1)] = &entry;
     setCell(0, row, entry.Active() ? QStringLiteral(" ") : QStringLiteral("x"));
-    setCell(1, row, ToQString(entry.Filename()));
+    setNameCell(row, entry.Filename());
     setCell(2, row, QString::number(entry.Size));
     setCell(3, row, sizeText(entry.DimensionX, entry.DimensionY));
     setCell(4, row, sizeText(entry.Width(), entry.Height()));
@@ -198,9 +210,8 @@ void TFileGrid::SyncWithList() {
 
 int TFileGrid::FindRow(const std::string& name) const {
     if (RowCount() < 2) return -1;
-    const QString wanted = ToQString(name);
     for (int row = 1; row < RowCount(); ++row)
-        if (CellText(kNameColumn, row) == wanted) return row;
+        if (NameAt(row) == name) return row;
     return -1;
 }
 
@@ -209,7 +220,7 @@ int TFileGrid::CurrentRow() const { return currentRow() + 1; }
 void TFileGrid::SetCurrentRow(int row) { setCurrentCell(row - 1, std::max(currentColumn(), 0)); }
 
 void TFileGrid::SelectEntryRow(const TThumb& entry) {
-    if (CellText(kNameColumn, CurrentRow()) == ToQString(entry.Filename())) return;
+    if (NameAt(CurrentRow()) == entry.Filename()) return;
     const int row = FindRow(entry.Filename());
     if (row < 1) return;
     list_.MakeCurrent(entry.Filename());
@@ -280,7 +291,7 @@ bool TFileGrid::eventFilter(QObject* watched, QEvent* event) {
 void TFileGrid::toggleCurrentRow() {
     const int row = CurrentRow();
     if (row < 1) return;
-    TThumb* entry = list_.Find(ToStdString(CellText(kNameColumn, row)));
+    TThumb* entry = list_.Find(NameAt(row));
     if (!entry) return;
     const bool activate = CellText(0, row) != QStringLiteral(" ");
     setCell(0, row, activate ? QStringLiteral(" ") : QStringLiteral("x"));
@@ -290,7 +301,7 @@ void TFileGrid::toggleCurrentRow() {
 void TFileGrid::currentRowChanged() {
     if (following_) return;
     const int row = CurrentRow();
-    if (row >= 1) list_.MakeCurrent(ToStdString(CellText(kNameColumn, row)));
+    if (row >= 1) list_.MakeCurrent(NameAt(row));
 }
 
 void TFileGrid::keyPressEvent(QKeyEvent* event) {

@@ -14,7 +14,8 @@ class TThumbScrollBox;
 
 // The table view of the image list: one row per entry in list order with its
 // state, name, sizes, comment mark and three dates. It finds entries by the
-// name in column 1, and the list's current entry follows its current row.
+// exact bytes of the name in column 1, and the list's current entry follows
+// its current row.
 //
 // Rows are counted as the window shows them to the user: row 0 is the
 // header, row r from 1 shows the entry at list index r - 1.
@@ -42,8 +43,11 @@ public:
     // moves to the current entry.
     void SyncWithList();
 
-    // Row 0 is the header.
+    // Row 0 is the header. The name column shows bytes that are not UTF-8
+    // as replacement characters; NameAt gives the name's own bytes, empty
+    // for the header and a blank row.
     QString CellText(int column, int row) const;
+    std::string NameAt(int row) const;
     int RowCount() const { return rowCount() + 1; }
     // 0 when no row is current.
     int CurrentRow() const;
@@ -73,6 +77,7 @@ private:
     void translateHeaders();
     void setCell(int column, int row, const QString& text);
     void setHeader(int column, const QString& text);
+    void setNameCell(int row, const std::string& name);
     void toggleCurrentRow();
     void headerPressed(int column);
     void setSortMarker(int column, SortDirection direction);

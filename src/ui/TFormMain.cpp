@@ -962,8 +962,7 @@ void TFormMain::createEditingActions() {
 }
 
 std::string TFormMain::currentRowName() const {
-    const int row = FileGrid->CurrentRow();
-    return row < 1 ? std::string() : ToStdString(FileGrid->CellText(1, row));
+    return FileGrid->NameAt(FileGrid->CurrentRow());
 }
 
 void TFormMain::actionRotateExecute(RotateDirection direction) {
@@ -987,7 +986,7 @@ void TFormMain::actionRenameExecute() {
     TFormRename dialog(this);
     dialog.CheckBoxConverter->setChecked(session_.Preferences->ConvertSpacesWhenTyping);
     dialog.SetExpectedExtension(".jpg");
-    dialog.EditFilename->setText(ToQString(name));
+    dialog.SetFileName(name);
     // A refused rename keeps both names as they were and says nothing.
     if (dialog.exec() == QDialog::Accepted && entry->RenameFile(dialog.NewName())) FileGrid->FillRow(*entry, row);
     session_.Preferences->ConvertSpacesWhenTyping = dialog.CheckBoxConverter->isChecked();
@@ -1025,6 +1024,7 @@ void TFormMain::actionModifyCommentExecute() {
     editor.SetOptionCaption(Translate("Save comment to original file as well"));
     editor.SetMultiLine(true);
     editor.SetTitle(CommentEditorTitle(entry->Filename()));
+    editor.SetNote(CommentEditorNote(entry->Comment()));
     editor.SetPlainText(CommentForEditing(entry->Comment()));
     const bool accepted = editor.Execute();
     try {

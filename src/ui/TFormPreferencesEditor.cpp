@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +36,9 @@ QString beforeZeroByte(const std::string& text) {
 TFormPreferencesEditor::TFormPreferencesEditor(QWidget* parent) : QDialog(parent) {
     setWindowTitle(UiText("Edit HTML Code"));
 
+    LabelNote = new QLabel;
+    LabelNote->setWordWrap(true);
+    LabelNote->hide();
     MemoCode = new QPlainTextEdit;
     MemoCode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     MemoCode->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -58,6 +62,7 @@ TFormPreferencesEditor::TFormPreferencesEditor(QWidget* parent) : QDialog(parent
     buttons->addWidget(ButtonCancel);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LabelNote);
     layout->addWidget(MemoCode, 1);
     layout->addWidget(EditCode);
     layout->addWidget(CheckBoxOption);
@@ -134,6 +139,12 @@ void TFormPreferencesEditor::SetTitle(const std::string& title) { setWindowTitle
 void TFormPreferencesEditor::SetOptionCaption(const std::string& caption) {
     CheckBoxOption->setText(ToQString(caption));
     CheckBoxOption->setVisible(!caption.empty());
+    fitHeight();
+}
+
+void TFormPreferencesEditor::SetNote(const std::string& note) {
+    LabelNote->setText(ToQString(note));
+    LabelNote->setVisible(!note.empty());
     fitHeight();
 }
 

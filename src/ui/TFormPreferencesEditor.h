@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -14,7 +15,8 @@ namespace kavel {
 
 // The small modal editor of one code block of an HTML profile, and of an
 // image's comment. In multi-line mode it shows a text area in a fixed-pitch
-// font, in one-line mode a single field; an optional check box sits below.
+// font, in one-line mode a single field; an optional note sits above it and
+// an optional check box below.
 // Enter closes it with OK unless the text area has the focus, Escape with
 // Cancel.
 class TFormPreferencesEditor : public QDialog {
@@ -42,10 +44,13 @@ public:
     void SetOptionCaption(const std::string& caption);
     bool OptionChecked() const;
     void SetOptionChecked(bool checked);
+    // A line above the text, shown exactly when it is not empty.
+    void SetNote(const std::string& note);
 
     // Runs the editor modally; true when it was closed with OK.
     bool Execute();
 
+    QLabel* LabelNote;
     QPlainTextEdit* MemoCode;
     QLineEdit* EditCode;
     QCheckBox* CheckBoxOption;

@@ -1,5 +1,7 @@
 #include "ui/TFormRename.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,10 +72,20 @@ void TFormRename::SetExpectedExtension(const std::string& extension) {
                             ToQString(expectedExtension_) + ")");
 }
 
-std::string TFormRename::NewName() const { return ToStdString(EditFilename->text()); }
+void TFormRename::SetFileName(const std::string& name) {
+    // Before the field sees it: blanks it turns into underscores are a change.
+    fileName_ = name;
+    shownFileName_ = ToStdString(ToQString(name));
+    EditFilename->setText(ToQString(name));
+}
+
+std::string TFormRename::NewName() const { return EditedName(fileName_, shownFileName_, fieldText()); }
+
+std::string TFormRename::fieldText() const { return ToStdString(EditFilename->text()); }
 
 void TFormRename::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    pressedEndKey_ = Qt::Key_unknown;
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
 }
 
@@ -89,7 +101,7 @@ void TFormRename::convertSpaces() {
 void TFormRename::selectIntelligently() {
     EditFilename->selectAll();
     if (!CheckBoxIntelligent->isChecked()) return;
-    const std::string text = NewName();
+    const std::string text = fieldText();
     const TextRange range = IntelligentSelection(text, expectedExtension_);
     const int start = utf16Length(text.substr(0, range.start));
     EditFilename->setSelection(start, utf16Length(text.substr(range.start, range.length)));
@@ -97,7 +109,7 @@ void TFormRename::selectIntelligently() {
 
 void TFormRename::addExtension() {
     if (!CheckBoxAddExt->isChecked()) return;
-    const std::string text = NewName();
+    const std::string text = fieldText();
     const std::string extended = WithExpectedExtension(text, expectedExtension_);
     if (extended != text) EditFilename->setText(ToQString(extended));
 }
@@ -118,13 +130,18 @@ bool TFormRename::eventFilter(QObject* watched, QEvent* event) {
         addExtension();
     } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         // Escape and Enter act when released, so the press must not reach a control.
-        if (isEndKey(static_cast<QKeyEvent*>(event))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEndKey(key)) {
+            if (event->type() == QEvent::KeyPress) pressedEndKey_ = key->key();
             event->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isEndKey(key) && !key->isAutoRepeat()) {
+            // A release whose press went elsewhere (the Enter that chose this
+            // dialog in a menu) ends nothing.
+            if (key->key() != std::exchange(pressedEndKey_, Qt::Key_unknown)) return true;
             if (key->key() == Qt::Key_Escape)
                 reject();
             else

@@ -33,8 +33,21 @@ TEST(CommentForEditing, LineBreaksBecomeCrLfAndAZeroByteEndsTheText) {
         {std::string("cut\0here", 8), "cut"},
         {std::string("\0", 1), ""},
         {"", ""},
+        {"Caf\xe9 \xa9 2004", "Caf\u00e9 \u00a9 2004"},
+        {"a\xe9\nb", "a\u00e9\r\nb"},
+        {std::string("ok\0\xe9", 4), "ok"},
+        {"caf\xc3\xa9", "caf\u00e9"},
     };
     for (const Row& row : rows) EXPECT_EQ(CommentForEditing(row.stored), row.shown);
+}
+
+TEST(CommentEditorNote, SaysSoOnlyForACommentShownAsLatin1) {
+    EXPECT_EQ(CommentEditorNote("plain"), "");
+    EXPECT_EQ(CommentEditorNote("caf\xc3\xa9"), "");
+    EXPECT_EQ(CommentEditorNote(std::string("ok\0\xe9", 4)), "");
+    EXPECT_EQ(CommentEditorNote("Caf\xe9 \xa9 2004"),
+              "This comment is not UTF-8 text and is shown as Latin-1. Left unchanged, it is kept byte for byte; a "
+              "changed comment is saved as UTF-8.");
 }
 
 TEST(CommentEditorTitle, NamesTheFile) { EXPECT_EQ(CommentEditorTitle("beach.jpg"), "Edit comment for beach.jpg"); }
@@ -103,8 +116,13 @@ TEST_F(CommentEditTest, RoundTripsOfEmptyMultiLineAndZeroByteComments) {
         {"old", "line one\r\nline two", "line one\r\nline two"},
         {std::string("trailing zero\0", 14), std::nullopt, "trailing zero"},
         {std::string("cut\0here", 8), std::nullopt, "cut"},
-        {"a\nb", std::nullopt, "a\r\nb"},
+        {"a\nb", std::nullopt, "a\nb"},
         {"a\r\nb", std::nullopt, "a\r\nb"},
+        {"a\rb\n\r\n", std::nullopt, "a\rb\n\r\n"},
+        {"a\nb", "a\r\nb\r\nc", "a\r\nb\r\nc"},
+        {"Caf\xe9 \xa9 2004", std::nullopt, "Caf\xe9 \xa9 2004"},
+        {std::string("Caf\xe9\nzero\0tail", 15), std::nullopt, "Caf\xe9\nzero"},
+        {"Caf\xe9", "Caf\u00e9!", "Caf\xc3\xa9!"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.written);

@@ -66,5 +66,23 @@ TEST(RenameRules, ExpectedExtensionGetsADotInFront) {
     EXPECT_EQ(ExpectedExtensionAfter("", "jpg"), ".jpg");
 }
 
+TEST(RenameRules, TheKeptPartOfANameComesBackAsItsOwnBytes) {
+    struct Row {
+        std::string edited;
+        std::string result;
+    };
+    const std::string original = "caf\xe9.jpeg";
+    const std::string shown = "caf\xEF\xBF\xBD.jpeg";
+    const Row rows[] = {
+        {shown, original},
+        {shown + ".jpg", original + ".jpg"},
+        {"cafe.jpg", "cafe.jpg"},
+        {"caf\xEF\xBF\xBD.jpg", "caf\xEF\xBF\xBD.jpg"},
+        {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(EditedName(original, shown, row.edited), row.result) << row.edited;
+    EXPECT_EQ(EditedName("beach.jpg", "beach.jpg", "beach.jpg"), "beach.jpg");
+}
+
 }  // namespace
 }  // namespace kavel

@@ -221,5 +221,37 @@ TEST_F(TFileGridTest, DateColumnsFitIntoTheWidthOnlyWhenShown) {
     EXPECT_GE(grid().columnWidth(1), 100);
 }
 
+// "caf\xe9.jpg" and "caf\xe8.jpg" both show as "caf\uFFFD.jpg"; each row still
+// stands for its own photo.
+TEST_F(TFileGridTest, RowsOfNamesThatAreNotUtf8StandForTheirOwnEntries) {
+    const std::string names[] = {"b.jpg", "caf\xe9.jpg", "caf\xe8.jpg"};
+    for (const std::string& name : names) photo(name);
+    generate();
+    ASSERT_EQ(grid().RowCount(), 4);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TThumb& wanted = entry(name);
+        const int row = list().IndexOf(wanted) + 1;
+        EXPECT_EQ(grid().FindRow(name), row);
+
+        setCurrentRow(row == 1 ? 2 : 1);
+        const QRect rect = grid().visualItemRect(grid().item(row - 1, 1));
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(grid().CurrentRow(), row);
+        EXPECT_EQ(list().CurrentEntry(), &wanted);
+
+        QTest::keyClick(&grid(), Qt::Key_Space);
+        for (const std::string& other : names) EXPECT_EQ(entry(other).Active(), other != name) << other;
+        QTest::keyClick(&grid(), Qt::Key_Space);
+        EXPECT_TRUE(wanted.Active());
+
+        setCurrentRow(row == 1 ? 2 : 1);
+        grid().SelectEntryRow(wanted);
+        EXPECT_EQ(grid().CurrentRow(), row);
+        EXPECT_EQ(list().CurrentEntry(), &wanted);
+    }
+    EXPECT_EQ(grid().FindRow("caf\xEF\xBF\xBD.jpg"), -1);
+}
+
 }  // namespace
 }  // namespace kavel

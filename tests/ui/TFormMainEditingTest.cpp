@@ -140,6 +140,58 @@ TEST_F(TFormMainEditingTest, RenameDialogRenamesTheCurrentRowsFile) {
     EXPECT_FALSE(session().Preferences->ConvertSpacesWhenTyping);
 }
 
+// "caf\xe9.jpg" is shown with a replacement character; the actions on its row
+// still work on that photo and leave "b.jpg" alone.
+TEST_F(TFormMainEditingTest, ActionsOnARowWhoseNameIsNotUtf8WorkOnItsPhoto) {
+    const std::string latin1 = "caf\xe9.jpg";
+    photo("b.jpg", 320, 160);
+    photo(latin1, 320, 160);
+    generate();
+    const std::string bytesOfB = readFile(photos.file("b.jpg"));
+    const int row = list().IndexOf(entry(latin1)) + 1;
+    setCurrentRow(row == 1 ? 2 : 1);
+    QTest::mouseClick(window->FileGrid->viewport(), Qt::LeftButton, {},
+                      window->FileGrid->visualItemRect(window->FileGrid->item(row - 1, 1)).center());
+    ASSERT_EQ(list().CurrentEntry(), &entry(latin1));
+
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(test::DecodeJpeg(readFile(photos.file(latin1))), (test::PixelSize{160, 320}));
+
+    DialogDriver<TFormPreferencesEditor> commenting([](TFormPreferencesEditor& editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edit comment for caf\uFFFD.jpg"));
+        editor.MemoCode->setPlainText(QStringLiteral("new"));
+        editor.CheckBoxOption->setChecked(true);
+        editor.ButtonOK->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(commenting.Met(), 1);
+    TimgData stored;
+    stored.ReadMetadata(photos.file(latin1));
+    EXPECT_EQ(stored.GetCommentText(), "new");
+    EXPECT_EQ(readFile(photos.file("b.jpg")), bytesOfB);
+
+    DialogDriver<TFormRename> keeping([](TFormRename& dialog) {
+        EXPECT_EQ(dialog.EditFilename->text(), QStringLiteral("caf\uFFFD.jpg"));
+        dialog.ButtonOK->click();
+    });
+    window->ActionRename->trigger();
+    EXPECT_EQ(keeping.Met(), 1);
+    EXPECT_TRUE(fs::exists(photos.file(latin1)));
+    EXPECT_FALSE(fs::exists(photos.file("caf\xEF\xBF\xBD.jpg")));
+    EXPECT_EQ(entry(latin1).Filename(), latin1);
+
+    DialogDriver<TFormRename> renaming([](TFormRename& dialog) {
+        dialog.EditFilename->setText(QStringLiteral("cafe"));
+        dialog.ButtonOK->click();
+    });
+    window->ActionRename->trigger();
+    EXPECT_EQ(renaming.Met(), 1);
+    EXPECT_TRUE(fs::exists(photos.file("cafe.jpg")));
+    EXPECT_FALSE(fs::exists(photos.file(latin1)));
+    EXPECT_EQ(cell(1, row), QStringLiteral("cafe.jpg"));
+    EXPECT_EQ(readFile(photos.file("b.jpg")), bytesOfB);
+}
+
 TEST_F(TFormMainEditingTest, ARenameOntoAnotherPhotoChangesNothingAndSaysNothing) {
     photo("a.jpg");
     photo("b.jpg");
@@ -290,6 +342,45 @@ TEST_F(TFormMainEditingTest, ModifyCommentEditsTheCurrentCommentAndStoresItWhenA
     EXPECT_EQ(cancelling.Met(), 1);
     EXPECT_EQ(entry("a.jpg").Comment(), "first line\r\nsecond line");
     EXPECT_FALSE(session().Preferences->CommentsToOriginal);
+}
+
+TEST_F(TFormMainEditingTest, ACommentThatIsNotUtf8ComesBackUnchangedWhenOkIsPressedOnIt) {
+    const std::string latin1 = "Caf\xe9 \xa9 2004";
+    test::writeFile(photos.file("a.jpg"),
+                    test::JpegBuilder().Segment(0xFE, latin1).Body(test::EncodeJpeg(32, 24)).Build());
+    generate();
+    setCurrentRow(1);
+    const auto commentSegment = [&] {
+        for (const auto& segment : test::SegmentsOf(readFile(photos.file("a.jpg"))))
+            if (segment.marker == 0xFE) return segment.bytes;
+        return std::string();
+    };
+    const std::string before = commentSegment();
+    DialogDriver<TFormPreferencesEditor> editing([](TFormPreferencesEditor& editor) {
+        EXPECT_EQ(editor.MemoCode->toPlainText(), QStringLiteral("Caf\u00e9 \u00a9 2004"));
+        EXPECT_TRUE(editor.LabelNote->isVisible());
+        EXPECT_TRUE(editor.LabelNote->text().contains(QStringLiteral("Latin-1")));
+        editor.CheckBoxOption->setChecked(true);
+        editor.ButtonOK->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(editing.Met(), 1);
+    EXPECT_EQ(entry("a.jpg").Comment(), latin1);
+    EXPECT_EQ(commentSegment(), before);
+
+    // A comment in UTF-8 says nothing about its encoding.
+    DialogDriver<TFormPreferencesEditor> changing([](TFormPreferencesEditor& editor) {
+        editor.MemoCode->setPlainText(QStringLiteral("Caf\u00e9"));
+        editor.ButtonOK->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(entry("a.jpg").Comment(), "Caf\xc3\xa9");
+    DialogDriver<TFormPreferencesEditor> looking([](TFormPreferencesEditor& editor) {
+        EXPECT_FALSE(editor.LabelNote->isVisible());
+        editor.ButtonCancel->click();
+    });
+    window->ActionModifyComment->trigger();
+    EXPECT_EQ(looking.Met(), 1);
 }
 
 TEST_F(TFormMainEditingTest, ACommentThatCannotBeStoredIsShownAndKeptInTheEntry) {

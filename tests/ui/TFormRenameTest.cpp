@@ -141,6 +141,47 @@ TEST_F(TFormRenameTest, TheExtensionIsAddedOnLeavingAndOnClosingOnlyWhenItDiffer
     }
 }
 
+TEST_F(TFormRenameTest, ANameThatIsNotUtf8ComesBackAsItsOwnBytesWhereItWasKept) {
+    struct Row {
+        std::string name;
+        bool convert;
+        std::string result;
+    };
+    const Row rows[] = {
+        {"caf\xe9.jpg", true, "caf\xe9.jpg"},
+        {"caf\xe9.jpeg", true, "caf\xe9.jpeg.jpg"},
+        {"my caf\xe9.jpg", false, "my caf\xe9.jpg"},
+        {"my caf\xe9.jpg", true, "my_caf\xEF\xBF\xBD.jpg"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialog.CheckBoxConverter->setChecked(row.convert);
+        dialog.SetFileName(row.name);
+        dialog.show();
+        enterField();
+        leaveField();
+        EXPECT_EQ(dialog.NewName(), row.result);
+    }
+}
+
+// The Enter that chose "Rename File" in a menu is released in the dialog.
+TEST_F(TFormRenameTest, AReleaseWhosePressWentElsewhereEndsNothing) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        open("beach.jpg");
+        enterField();
+        QTest::keyRelease(dialog.EditFilename, key);
+        processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyPress(dialog.EditFilename, Qt::Key_Escape);
+        QTest::keyRelease(dialog.EditFilename, Qt::Key_Return);
+        processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(text(), "beach.jpg");
+        dialog.reject();
+    }
+}
+
 TEST_F(TFormRenameTest, EscapeAndEnterEndTheDialogWhenReleased) {
     struct Row {
         Qt::Key key;
