@@ -201,7 +201,7 @@ constexpr std::size_t helpTextColumn = 38;
 
 // `text` broken at blanks into lines of at most helpWidth columns, its first
 // line going on from `column`, the others indented to `indent`; a word too
-// long for any line stands alone on its own.
+// long for any line gets a line of its own.
 std::string wrapped(const std::string& text, std::size_t column, std::size_t indent) {
     std::istringstream words(text);
     std::string lines;

@@ -109,7 +109,8 @@ void appendHeading(std::string& page, const char* heading) {
 }
 
 void appendTitle(std::string& page, const char* name, const std::string& date) {
-    appendLine(page, ".TH " + std::string(name) + " 1 \"" + date + "\" \"Kavel " + VersionText() + "\" \"User Commands\"");
+    appendLine(page,
+               ".TH " + std::string(name) + " 1 \"" + date + "\" \"Kavel " + VersionText() + "\" \"User Commands\"");
     // Option names must not be hyphenated, and ragged lines read better than stretched ones.
     appendLine(page, ".nh");
     appendLine(page, ".ad l");
