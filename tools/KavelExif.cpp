@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/ManPage.h"
 #include "metadata/ExifListing.h"
 #include "metadata/TimgData.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: kavel-exif FILE...\n";
+        std::cerr << "usage: " << kavel::ExifToolSynopsis << "\n";
         return 2;
     }
     int status = 0;

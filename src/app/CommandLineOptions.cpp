@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 #include <system_error>
 
 #include "base/LogFileStream.h"
@@ -192,12 +193,45 @@ std::string OptionUsage(const CommandLineOption& option) {
     return usage;
 }
 
+namespace {
+
+// A terminal's width, and the column the option descriptions start in.
+constexpr std::size_t helpWidth = 80;
+constexpr std::size_t helpTextColumn = 38;
+
+// `text` broken at blanks into lines of at most helpWidth columns, its first
+// line going on from `column`, the others indented to `indent`; a word too
+// long for any line gets a line of its own.
+std::string wrapped(const std::string& text, std::size_t column, std::size_t indent) {
+    std::istringstream words(text);
+    std::string lines;
+    bool lineEmpty = true;
+    for (std::string word; words >> word;) {
+        if (!lineEmpty && column + 1 + word.size() > helpWidth) {
+            lines += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            lines += ' ';
+            ++column;
+        }
+        lines += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return lines + "\n";
+}
+
+}  // namespace
+
 std::string CommandLineHelp() {
-    std::string help = std::string("Usage: ") + CommandLineSynopsis + "\n" + CommandLineDescription + "\n\n";
+    std::string help =
+        std::string("Usage: ") + CommandLineSynopsis + "\n" + wrapped(CommandLineDescription, 0, 0) + "\n";
     for (const CommandLineOption& option : table) {
-        std::string usage = (option.Letter ? "" : "    ") + OptionUsage(option);
-        usage.resize(std::max<std::size_t>(usage.size() + 1, 36), ' ');
-        help += "  " + usage + option.Help + "\n";
+        std::string usage = std::string(option.Letter ? "  " : "      ") + OptionUsage(option);
+        usage.resize(std::max(usage.size() + 1, helpTextColumn), ' ');
+        help += usage + wrapped(option.Help, usage.size(), helpTextColumn);
     }
     return help;
 }

@@ -32,6 +32,12 @@ const Example examples[] = {
      "kavel --ini-file ~/web.ini -h table --logfile web.log -q ~/photos"},
 };
 
+const Example exifExamples[] = {
+    {"What the program reads from one photo.", "kavel-exif IMG_0101.JPG"},
+    {"The shot dates of a folder of photos, each under the name of its file.",
+     "kavel-exif ~/photos/*.jpg | grep -e '^==' -e DateTimeOriginal"},
+};
+
 struct Entry {
     const char* Name;
     const char* Text;
@@ -102,11 +108,18 @@ void appendHeading(std::string& page, const char* heading) {
     appendLine(page, std::string(".SH ") + heading);
 }
 
-void appendSynopsis(std::string& page) {
-    const std::string_view synopsis = CommandLineSynopsis;
+void appendTitle(std::string& page, const char* name, const std::string& date) {
+    appendLine(page,
+               ".TH " + std::string(name) + " 1 \"" + date + "\" \"Kavel " + VersionText() + "\" \"User Commands\"");
+    // Option names must not be hyphenated, and ragged lines read better than stretched ones.
+    appendLine(page, ".nh");
+    appendLine(page, ".ad l");
+}
+
+void appendSynopsis(std::string& page, std::string_view synopsis) {
     const std::size_t blank = synopsis.find(' ');
     appendHeading(page, "SYNOPSIS");
-    appendLine(page, ".B " + std::string(synopsis.substr(0, blank)));
+    appendLine(page, ".B " + RoffText(std::string(synopsis.substr(0, blank))));
     appendLine(page, RoffText(std::string(synopsis.substr(blank + 1))));
 }
 
@@ -123,7 +136,7 @@ void appendOptions(std::string& page) {
     for (const CommandLineOption& option : CommandLineOptionTable()) appendTagged(page, optionTag(option), option.Help);
 }
 
-void appendExamples(std::string& page) {
+void appendExamples(std::string& page, std::span<const Example> examples) {
     appendHeading(page, "EXAMPLES");
     for (const Example& example : examples) {
         appendLine(page, ".PP");
@@ -142,6 +155,11 @@ void appendEntries(std::string& page, const char* heading, std::span<const Entry
     for (const Entry& entry : entries) appendTagged(page, asFiles ? italic(entry.Name) : bold(entry.Name), entry.Text);
 }
 
+void appendSeeAlso(std::string& page, const char* reference) {
+    appendHeading(page, "SEE ALSO");
+    appendLine(page, reference);
+}
+
 void appendExitStatus(std::string& page) {
     appendHeading(page, "EXIT STATUS");
     appendTagged(page, bold("0"),
@@ -150,6 +168,32 @@ void appendExitStatus(std::string& page) {
     appendTagged(page, bold("1"),
                  "Otherwise: a missing directory, an option error, a refused, aborted or failed run, or no "
                  "display for the window.");
+}
+
+void appendExifToolDescription(std::string& page) {
+    appendHeading(page, "DESCRIPTION");
+    appendLine(page, RoffText("Prints, for each FILE, what Kavel reads from its metadata: the Exif entries with "
+                              "the texts Kavel shows for them, and the traces the reader leaves. The file is only "
+                              "read, never written."));
+    appendLine(page, ".PP");
+    appendLine(page, RoffText("The listing opens with the reader's status, or says \"No Exif block\" when the "
+                              "file has none. Then come the byte order of the Exif block, the camera's make and "
+                              "model and, when there is a maker note, its size and whether its layout is known. "
+                              "The tag list has one line per entry: the tag number in hexadecimal, \"maker\" for "
+                              "an entry of the maker note, the tag's name, its Exif type and, after \"=\", the "
+                              "text shown for it. The trace follows the reader's walk through the Exif block, and "
+                              "the maker trace its walk through the maker note."));
+    appendLine(page, ".PP");
+    appendLine(page, RoffText("With more than one FILE each listing is headed by a line of \"==\" and the file's "
+                              "name, and a blank line separates the listings."));
+}
+
+void appendExifToolExitStatus(std::string& page) {
+    appendHeading(page, "EXIT STATUS");
+    appendTagged(page, bold("0"), "Every FILE was read.");
+    appendTagged(page, bold("1"),
+                 "A FILE is not a regular file; standard error names it, and the other files are still listed.");
+    appendTagged(page, bold("2"), "No FILE was given; standard error shows the usage.");
 }
 
 }  // namespace
@@ -176,19 +220,30 @@ std::string RoffText(const std::string& text) {
 
 std::string ManPage(const std::string& date) {
     std::string page;
-    appendLine(page, ".TH KAVEL 1 \"" + date + "\" \"Kavel " + VersionText() + "\" \"User Commands\"");
-    // Option names must not be hyphenated, and ragged lines read better than stretched ones.
-    appendLine(page, ".nh");
-    appendLine(page, ".ad l");
+    appendTitle(page, "KAVEL", date);
     appendHeading(page, "NAME");
     appendLine(page, "kavel \\- make a web gallery from a folder of JPEG photos");
-    appendSynopsis(page);
+    appendSynopsis(page, CommandLineSynopsis);
     appendDescription(page);
     appendOptions(page);
-    appendExamples(page);
+    appendExamples(page, examples);
     appendEntries(page, "FILES", files, true);
     appendEntries(page, "ENVIRONMENT", environment, false);
     appendExitStatus(page);
+    appendSeeAlso(page, ".BR kavel\\-exif (1)");
+    return page;
+}
+
+std::string ExifToolManPage(const std::string& date) {
+    std::string page;
+    appendTitle(page, "KAVEL-EXIF", date);
+    appendHeading(page, "NAME");
+    appendLine(page, "kavel\\-exif \\- show what Kavel reads from the metadata of JPEG photos");
+    appendSynopsis(page, ExifToolSynopsis);
+    appendExifToolDescription(page);
+    appendExamples(page, exifExamples);
+    appendExifToolExitStatus(page);
+    appendSeeAlso(page, ".BR kavel (1)");
     return page;
 }
 

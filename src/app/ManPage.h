@@ -10,6 +10,13 @@ namespace kavel {
 // `date` goes into the title line.
 std::string ManPage(const std::string& date);
 
+// How kavel-exif is called; its usage message and its manual page show it.
+inline constexpr const char* ExifToolSynopsis = "kavel-exif FILE...";
+
+// The manual page kavel-exif(1), laid out like kavel(1): what the listing of
+// each file holds, examples, the exit status.
+std::string ExifToolManPage(const std::string& date);
+
 // `text` as troff prints it literally: backslashes, minus signs, quotes,
 // tildes and carets escaped, and every line that would start with a control
 // character guarded.

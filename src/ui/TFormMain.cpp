@@ -51,6 +51,7 @@
 #include "model/RenameActions.h"
 #include "prefs/StrToInt.h"
 #include "ui/LanguageDisplayName.h"
+#include "ui/ProgramIcon.h"
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
 #include "ui/TFormAbout.h"
@@ -185,6 +186,7 @@ std::string withTrailingSlash(std::string path) {
 TFormMain::TFormMain(std::unique_ptr<TPreferences> preferences, QWidget* parent)
     : QMainWindow(parent), session_(*this, std::move(preferences)) {
     setWindowTitle(QStringLiteral("Kavel ") + ToQString(VersionText()));
+    setWindowIcon(ProgramIcon());
     createActions();
     createMenus();
 

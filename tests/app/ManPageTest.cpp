@@ -42,8 +42,8 @@ protected:
         std::string Warnings;
     };
 
-    Rendering render() {
-        test::writeFile(dir.file("kavel.1"), ManPage("2026-01-01"));
+    Rendering render(const std::string& page = ManPage("2026-01-01")) {
+        test::writeFile(dir.file("kavel.1"), page);
         const std::string command = "groff -man -ww -Tascii -P-cbou -rLL=200n '" + dir.file("kavel.1") + "' >'" +
                                     dir.file("out.txt") + "' 2>'" + dir.file("err.txt") + "'";
         const int status = std::system(command.c_str());
@@ -87,6 +87,25 @@ TEST_F(ManPageTest, GroffLaysItOutWithoutAWarning) {
     for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXAMPLES", "FILES", "ENVIRONMENT",
                                 "EXIT STATUS"})
         EXPECT_NE(rendering.Text.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
+}
+
+TEST_F(ManPageTest, TheExifToolsPageLaysOutWithoutAWarning) {
+    const Rendering rendering = render(ExifToolManPage("2026-01-01"));
+    EXPECT_EQ(rendering.ExitStatus, 0);
+    EXPECT_EQ(rendering.Warnings, "");
+    for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXAMPLES", "EXIT STATUS", "SEE ALSO"})
+        EXPECT_NE(rendering.Text.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
+}
+
+// The page teaches the call the tool itself answers a bare start with.
+TEST_F(ManPageTest, TheExifToolsPageShowsTheUsageTheToolPrints) {
+    const std::string command = std::string("'") + KAVEL_EXIF_TOOL + "' 2>'" + dir.file("usage.txt") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    const std::string usage = readFile(dir.file("usage.txt"));
+    ASSERT_EQ(usage.rfind("usage: ", 0), 0u) << usage;
+    EXPECT_NE(words(render(ExifToolManPage("2026-01-01")).Text).find("SYNOPSIS " + words(usage.substr(7))),
+              std::string::npos);
 }
 
 TEST_F(ManPageTest, SaysWhatHelpSays) {

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "app/CommandLineOptions.h"
 #include "i18n/VersionText.h"
 #include "support/PhotoFiles.h"
 #include "support/TempDir.h"
@@ -94,6 +96,26 @@ TEST_F(ProgramTest, HelpListsTheOptionsAndEndsWell) {
     const std::string help = readFile(home.file("out.txt"));
     for (const char* option : {"--output-directory", "--logfile+", "--save-preferences", "-q, --quit"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// A terminal of 80 columns shows every line whole, and wrapping loses no word
+// of the option table.
+TEST_F(ProgramTest, HelpFitsEightyColumnsAndSaysEveryOption) {
+    EXPECT_EQ(run("--help"), 0);
+    std::istringstream help(readFile(home.file("out.txt")));
+    std::string words;
+    for (std::string line; std::getline(help, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        std::istringstream lineWords(line);
+        for (std::string word; lineWords >> word;) words += " " + word;
+    }
+    words += " ";
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        std::istringstream entryWords(OptionUsage(option) + " " + option.Help);
+        std::string entry;
+        for (std::string word; entryWords >> word;) entry += " " + word;
+        EXPECT_NE(words.find(entry + " "), std::string::npos) << entry;
+    }
 }
 
 // Both answer on standard output, end with 0, start no run and leave the

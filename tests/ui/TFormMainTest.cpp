@@ -1,5 +1,6 @@
 #include "ui/TFormMain.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -117,6 +118,14 @@ TEST_F(TFormMainTest, NewWindowShowsItsCaptionMenusAndDefaults) {
     EXPECT_FALSE(window->ProgressLabel->isVisible());
     EXPECT_FALSE(window->LabelBatchMode->isVisible());
     EXPECT_GE(window->minimumWidth(), 780);
+}
+
+// The window frame and the task bar show the program's icon, sharp at each
+// size of the icon theme.
+TEST_F(TFormMainTest, WindowCarriesTheProgramIconAtEverySizeOfTheTheme) {
+    QList<QSize> sizes = window->windowIcon().availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
 }
 
 TEST_F(TFormMainTest, StartUpFillsTheControlsFromThePreferences) {
