@@ -23,6 +23,8 @@ void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const 
         // from where the read did not reach, since it may replace the photo.
         metadata.TakeUnreadExifBlock(stream.Bytes);
     }
+    // The profile belongs to the pixels rather than to the photo's metadata.
+    metadata.TakeColourProfile(originalPath, stream.Bytes);
     metadata.SetCommentText(comment);
     metadata.SaveWithImage(stream, targetPath, true, target);
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -31,6 +32,7 @@ enum Marker {
     kSos = 0xDA,
     kApp0 = 0xE0,
     kApp1 = 0xE1,
+    kApp2 = 0xE2,
     kApp13 = 0xED,
     kCom = 0xFE,
     kFill = 0xFF,
@@ -189,17 +191,62 @@ bool scanSegments(TimgData& data, std::istream& in) {
     return found(data);
 }
 
-// The first APP1 segment that says "Exif" before the start of scan, however
-// many segments come before it.
-std::optional<tSection> firstExifSegment(const std::string& path) {
+// Calls take(segment) for each whole segment of the file before the start of
+// scan, however many there are, until take returns false.
+template <class Take>
+void walkFileSegments(const std::string& path, Take take) {
     RegularFile file(path);
     FileReadBuffer buffer(file);
     std::istream in(&buffer);
-    if (!startsWithSoi(in)) return std::nullopt;
+    if (!startsWithSoi(in)) return;
     tSection segment;
     while (readSegment(in, segment) == SegmentRead::Whole && segment.Marker != kSos && segment.Marker != kEoi)
-        if (segment.Marker == kApp1 && hasExifSignature(segment.Bytes)) return segment;
-    return std::nullopt;
+        if (!take(segment)) return;
+}
+
+// The first APP1 segment that says "Exif" before the start of scan.
+std::optional<tSection> firstExifSegment(const std::string& path) {
+    std::optional<tSection> exif;
+    walkFileSegments(path, [&](const tSection& segment) {
+        if (segment.Marker == kApp1 && hasExifSignature(segment.Bytes)) exif = segment;
+        return !exif;
+    });
+    return exif;
+}
+
+// An ICC profile is stored in APP2 segments that each begin with
+// "ICC_PROFILE", a zero byte, the segment's sequence number (from 1) and the
+// number of segments.
+constexpr std::string_view kIccSignature("ICC_PROFILE\0", 12);
+constexpr std::size_t kIccChunkHeader = kIccSignature.size() + 2;
+constexpr std::size_t kIccColourSpace = 16;  // in the profile's own header
+
+// `segment` starts with the length field, as tSection::Bytes does.
+bool isIccSegment(int code, std::string_view segment) {
+    return code == kApp2 && segment.substr(2, kIccSignature.size()) == kIccSignature;
+}
+
+// The profile's header is in its first segment. Only a profile of RGB
+// pixels still describes the pictures made from the photo: those of grey and
+// CMYK photos are written as RGB.
+bool describesRgb(const std::vector<tSection>& profile) {
+    for (const tSection& segment : profile) {
+        const std::string_view bytes = segment.Bytes;
+        constexpr std::size_t colourSpace = 2 + kIccChunkHeader + kIccColourSpace;
+        if (bytes.size() > 2 + kIccSignature.size() && byteAt(bytes, 2 + kIccSignature.size()) == 1)
+            return bytes.size() >= colourSpace + 4 && bytes.substr(colourSpace, 4) == "RGB ";
+    }
+    return false;
+}
+
+// The photo's ICC profile segments before the start of scan, in file order.
+std::vector<tSection> colourProfileOf(const std::string& path) {
+    std::vector<tSection> profile;
+    walkFileSegments(path, [&](const tSection& segment) {
+        if (isIccSegment(segment.Marker, segment.Bytes)) profile.push_back(segment);
+        return true;
+    });
+    return profile;
 }
 
 bool readAsJpeg(TimgData& data, std::istream& in) {
@@ -313,12 +360,19 @@ bool isExifSegment(int code, std::string_view segment) {
     return code == kApp1 && hasExifSignature(segment.substr(2));
 }
 
-bool hasExifSegment(std::string_view stream) {
-    bool exif = false;
-    walkLeadingSegments(stream,
-                        [&](int code, std::string_view segment) { exif = exif || isExifSegment(code, segment); });
-    return exif;
+template <class Is>
+bool hasSegment(std::string_view stream, Is is) {
+    bool found = false;
+    walkLeadingSegments(stream, [&](int code, std::string_view segment) { found = found || is(code, segment); });
+    return found;
 }
+
+bool hasExifSegment(std::string_view stream) { return hasSegment(stream, isExifSegment); }
+
+// A segment from its marker on, the form walkLeadingSegments hands over.
+bool isIccSegmentWithMarker(int code, std::string_view segment) { return isIccSegment(code, segment.substr(2)); }
+
+bool hasColourProfile(std::string_view stream) { return hasSegment(stream, isIccSegmentWithMarker); }
 
 // Copies the image stream after its SOI, leaving out the segments before the
 // start of scan that the container writes itself, as far as `replaced` says.
@@ -361,6 +415,7 @@ void TimgData::ClearMetadata() {
     IptcData.reset();
     IsBigEndian = false;
     Buffer = {};
+    colourProfile_.clear();
 }
 
 bool TimgData::ReadMetadata(const std::string& path) {
@@ -417,6 +472,7 @@ std::size_t TimgData::WriteHeaderSegments(std::ostream& out) const {
         out.write(kDefaultApp0, kDefaultApp0Length);
         written += kDefaultApp0Length;
     }
+    for (const tSection& segment : colourProfile_) writeSegment(out, segment, written);
     if (IptcBlock) writeSegment(out, *IptcBlock, written);
     if (CommentBlock) writeSegment(out, *CommentBlock, written);
     return written;
@@ -440,6 +496,17 @@ void TimgData::TakeUnreadExifBlock(std::string_view imageStream) {
     } catch (const std::exception&) {
         // As in a read: a damaged block goes out as it is, its sizes unknown.
     }
+}
+
+void TimgData::TakeColourProfile(const std::string& photoPath, std::string_view imageStream) {
+    if (hasColourProfile(imageStream)) return;
+    std::vector<tSection> profile;
+    try {
+        profile = colourProfileOf(photoPath);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (describesRgb(profile)) colourProfile_ = std::move(profile);
 }
 
 void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,

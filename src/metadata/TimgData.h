@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/WriteTarget.h"
 #include "metadata/JpegStream.h"
@@ -92,13 +93,23 @@ public:
     // photo's Exif (its size entries set as SaveWithImage sets them).
     void TakeUnreadExifBlock(std::string_view imageStream);
 
+    // A new picture of the photo's pixels keeps the photo's colours only with
+    // the photo's ICC profile. When the image stream to be written holds no
+    // profile of its own, the ICC_PROFILE APP2 segments of the photo at
+    // photoPath, wherever they stand before its start of scan, are written
+    // unchanged and in their order after the container's first segment. A
+    // profile of other than RGB pixels stays behind, since such photos are
+    // written as RGB. A photo that cannot be read gives no profile.
+    void TakeColourProfile(const std::string& photoPath, std::string_view imageStream);
+
     // SaveWithImage with the file last read, loaded as a JPEG image and left
     // unchanged, so its image data is copied as it is; the target may be that
     // file itself. A source that is no JPEG file fails with EJPEG.
     void ResaveSource(const std::string& targetPath, const WriteTarget& target);
 
 private:
-    tSection unreadExif_;  // the Exif block TakeUnreadExifBlock took
+    tSection unreadExif_;                  // the Exif block TakeUnreadExifBlock took
+    std::vector<tSection> colourProfile_;  // what TakeColourProfile took
 };
 
 }  // namespace kavel

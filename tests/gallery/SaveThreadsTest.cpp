@@ -155,6 +155,13 @@ bool asked(const SaveRecord& record, const std::string& caption) {
     return false;
 }
 
+std::vector<std::string> app2Payloads(const std::string& jpeg) {
+    std::vector<std::string> payloads;
+    for (const test::SegmentAt& segment : test::listSegments(jpeg))
+        if (segment.marker == 0xE2) payloads.push_back(segment.payload);
+    return payloads;
+}
+
 void removeProgressiveSource(SaveThreadsTest& test, Session&, const std::string& status) {
     if (!savingEntry(status, "001")) return;
     giveWorkersTimeToRenderAhead();
@@ -169,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(record.Saved);
                      EXPECT_EQ(record.Files.count("gallery/a-large.jpg"), 1u);
                      EXPECT_EQ(record.Files.count("gallery/index.html"), 1u);
+                     const std::vector<std::string> profile = app2Payloads(record.Files.at("m-profile.jpg"));
+                     EXPECT_EQ(profile.size(), 2u);
+                     EXPECT_TRUE(app2Payloads(record.Files.at("gallery/m-profile.jpg")) == profile);
+                     EXPECT_TRUE(app2Payloads(record.Files.at("gallery/m-profile_th.jpg")) == profile);
                  }},
         Scenario{"PoorScalingOnAFixedCanvas", true, {},
                  [](Session& session) {

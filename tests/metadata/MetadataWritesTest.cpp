@@ -18,6 +18,7 @@
 #include "support/ExifFile.h"
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
+#include "support/JpegFixture.h"
 #include "support/TempDir.h"
 
 namespace kavel {
@@ -178,6 +179,114 @@ TEST_F(MetadataWrites, DateCorrectionOfAFileWithoutExifLeavesItAlone) {
     InPlacePhoto photo = InPlacePhoto::Read(originalPath());
     EXPECT_FALSE(ShiftShotDates(entry, 1, originalPath(), photo));
     EXPECT_EQ(test::readFile(originalPath()), plain);
+}
+
+// Photos with a colour profile in two ICC_PROFILE segments, once right after
+// the metadata and once beyond the segments a read looks at.
+class ColourProfiles : public MetadataWrites {
+protected:
+    struct Layout {
+        const char* name;
+        std::string file;
+    };
+
+    std::vector<Layout> layouts() const {
+        const std::string body = test::EncodeJpeg(48, 32);
+        JpegBuilder leading;
+        leading.Segment(0xE1, exif_.payload);
+        for (const test::Segment& segment : profile_) leading.Segment(0xE2, segment.payload);
+        leading.Segment(0xFE, "old");
+        JpegBuilder late;
+        late.Segment(0xE1, exif_.payload).Segment(0xFE, "old");
+        for (int i = 0; i < 19; ++i) late.Segment(0xE2, std::string("FPXR\0\0", 6) + "flashpix");
+        for (const test::Segment& segment : profile_) late.Segment(0xE2, segment.payload);
+        return {{"after the metadata", leading.Body(body).Build()},
+                {"after twenty segments", late.Body(body).Build()}};
+    }
+
+    // The writes that make a new picture of the photo's pixels.
+    void writeNewPicture(bool thumbnail, bool copyExif) {
+        TJPEGImage picture = drawnImage(24, 16);
+        if (thumbnail)
+            SaveThumbnailWithMetadata(originalPath(), copyExif, "", "1.2.3", picture, target());
+        else
+            SaveOriginalWithMetadata(originalPath(), copyExif, "", picture, target(), LinkAtTarget::Replace);
+    }
+
+    static std::vector<std::string> iccSegments(const std::string& jpeg) {
+        std::vector<std::string> found;
+        for (const auto& segment : SegmentsOf(jpeg))
+            if (segment.marker == 0xE2 && segment.payload().starts_with(std::string("ICC_PROFILE\0", 12)))
+                found.push_back(segment.payload());
+        return found;
+    }
+
+    std::vector<std::string> profilePayloads() const {
+        std::vector<std::string> payloads;
+        for (const test::Segment& segment : profile_) payloads.push_back(segment.payload);
+        return payloads;
+    }
+
+    const std::vector<test::Segment> profile_ = test::iccProfileSegments("RGB ", 3000, 2);
+};
+
+TEST_F(ColourProfiles, NewPicturesCarryTheProfileAfterTheirFirstSegment) {
+    for (const Layout& layout : layouts()) {
+        for (const bool thumbnail : {true, false}) {
+            for (const bool copyExif : {true, false}) {
+                SCOPED_TRACE(std::string(layout.name) + (thumbnail ? ", thumbnail" : ", scaled original") +
+                             (copyExif ? ", with Exif" : ", without Exif"));
+                test::writeFile(originalPath(), layout.file);
+                writeNewPicture(thumbnail, copyExif);
+                const std::string written = test::readFile(target());
+                const auto segments = SegmentsOf(written);
+                ASSERT_GE(segments.size(), 5u);
+                EXPECT_EQ(segments[0].marker, copyExif ? 0xE1 : 0xE0);
+                EXPECT_TRUE(segments[1].payload() == profile_[0].payload);
+                EXPECT_TRUE(segments[2].payload() == profile_[1].payload);
+                EXPECT_EQ(segments[3].marker, 0xFE);
+                EXPECT_EQ(segments[4].marker, 0xDB);
+                EXPECT_TRUE(iccSegments(written) == profilePayloads());
+                EXPECT_EQ(test::DecodeJpeg(written), (test::PixelSize{24, 16}));
+            }
+        }
+    }
+}
+
+TEST_F(ColourProfiles, UnchangedOriginalKeepsItsProfileOnce) {
+    for (const Layout& layout : layouts()) {
+        for (const bool copyExif : {true, false}) {
+            SCOPED_TRACE(std::string(layout.name) + (copyExif ? ", with Exif" : ", without Exif"));
+            test::writeFile(originalPath(), layout.file);
+            TJPEGImage source;
+            source.LoadJpegFile(originalPath());
+            SaveOriginalWithMetadata(originalPath(), copyExif, "", source, target(), LinkAtTarget::Replace);
+            EXPECT_TRUE(iccSegments(test::readFile(target())) == profilePayloads());
+        }
+    }
+}
+
+// Grey and CMYK photos give RGB pictures, which their profiles do not
+// describe: those pictures are written as if the photo had no profile.
+TEST_F(ColourProfiles, ProfileOfOtherPixelsThanRgbStaysBehind) {
+    const std::string body = test::EncodeJpeg(48, 32);
+    const auto photo = [&](const std::vector<test::Segment>& profile) {
+        JpegBuilder file;
+        file.Segment(0xE1, exif_.payload);
+        for (const test::Segment& segment : profile) file.Segment(0xE2, segment.payload);
+        return file.Segment(0xFE, "old").Body(body).Build();
+    };
+    for (const char* colourSpace : {"CMYK", "GRAY"}) {
+        for (const bool thumbnail : {true, false}) {
+            SCOPED_TRACE(std::string(colourSpace) + (thumbnail ? ", thumbnail" : ", scaled original"));
+            test::writeFile(originalPath(), photo({}));
+            writeNewPicture(thumbnail, true);
+            const std::string withoutProfile = test::readFile(target());
+            test::writeFile(originalPath(), photo(test::iccProfileSegments(colourSpace, 600, 2)));
+            writeNewPicture(thumbnail, true);
+            EXPECT_TRUE(test::readFile(target()) == withoutProfile);
+        }
+    }
 }
 
 // An APP13 payload as Photoshop writes it: one IPTC resource holding the

@@ -1,5 +1,6 @@
 #include "support/JpegFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -104,6 +105,28 @@ Samples uniform(int width, int height, const std::vector<std::uint8_t>& value) {
     Samples samples{width, height, static_cast<int>(value.size()), {}};
     for (int i = 0; i < width * height; ++i) samples.bytes.insert(samples.bytes.end(), value.begin(), value.end());
     return samples;
+}
+
+std::vector<Segment> iccProfileSegments(const std::string& colourSpace, std::size_t size, int count) {
+    std::string profile(std::max<std::size_t>(size, 128), '\0');
+    for (std::size_t i = 128; i < profile.size(); ++i) profile[i] = static_cast<char>(i * 7 + 3);
+    for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i)
+        profile[static_cast<std::size_t>(i)] = static_cast<char>(profile.size() >> shift);
+    profile.replace(8, 4, std::string("\x04\x30\0\0", 4));  // version 4.3
+    profile.replace(12, 4, "mntr");
+    profile.replace(16, 4, colourSpace);
+    profile.replace(20, 4, "XYZ ");
+    profile.replace(36, 4, "acsp");
+    std::vector<Segment> segments;
+    const std::size_t share = (profile.size() + static_cast<std::size_t>(count) - 1) / static_cast<std::size_t>(count);
+    for (int i = 0; i < count; ++i) {
+        std::string payload("ICC_PROFILE\0", 12);
+        payload += static_cast<char>(i + 1);
+        payload += static_cast<char>(count);
+        payload += profile.substr(static_cast<std::size_t>(i) * share, share);
+        segments.push_back({0xE2, payload});
+    }
+    return segments;
 }
 
 std::string encodeJpeg(const Samples& samples, const JpegOptions& options) {

@@ -38,6 +38,13 @@ struct JpegOptions {
     std::vector<Segment> segments;  // written in order after the library's own header segments
 };
 
+// An ICC profile of `size` bytes (at least its 128-byte header) for pixels
+// of `colourSpace` ("RGB ", "CMYK", "GRAY"), its header well formed and its
+// other bytes made up, split over `count` ICC_PROFILE APP2 segments as
+// cameras and editors store it: "ICC_PROFILE", a zero byte, the sequence
+// number from 1, the count, then the segment's share of the profile.
+std::vector<Segment> iccProfileSegments(const std::string& colourSpace, std::size_t size, int count);
+
 // A JPEG file made by libjpeg from the samples.
 std::string encodeJpeg(const Samples& samples, const JpegOptions& options = {});
 

@@ -30,6 +30,9 @@ void writeMixedPhotoFolder(const std::string& directory) {
     commented.segments = {{0xFE, "Beach at dawn"}};
     writeFile(file("j-comment.jpg"), encodeJpeg(photoLike(640, 480), commented));
     writeFile(file("k-small.jpg"), encodeJpeg(photoLike(160, 120)));
+    JpegOptions profiled;
+    profiled.segments = iccProfileSegments("RGB ", 70000, 2);
+    writeFile(file("m-profile.jpg"), encodeJpeg(photoLike(800, 600), profiled));
     writeFile(file("x-inactive.jpg"), encodeJpeg(photoLike(320, 240)));
     writeFile(file("l-small_th.jpg"), encodeJpeg(photoLike(20, 15)));
 }

@@ -7,7 +7,7 @@ namespace kavel::test {
 
 // A folder as photographers bring them: a large photo, small ones, three
 // progressive ones (subsampled, not subsampled, grey), grey, CMYK, a long
-// strip, one with a comment, one named inactive, a cut-off file that still
+// strip, one with a comment, one with a colour profile, one named inactive, a cut-off file that still
 // decodes, a file that is no JPEG at all, and a thumbnail left from an
 // earlier run. Whatever the directory held before is removed first.
 void writeMixedPhotoFolder(const std::string& directory);
