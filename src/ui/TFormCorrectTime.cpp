@@ -157,8 +157,8 @@ void TFormCorrectTime::ShowEntry(TThumb* entry) {
     LabelFilename->setText(ToQString(entry->DirName() + entry->Filename()));
     LabelTimestampCaption->setText(UiText("current timestamp"));
     const QDateTime current = qDateTime(CurrentShotDate);
-    EditCurrentDate->setText(current.date().toString(shortDateFormat()));
-    EditCurrentTime->setText(current.time().toString(longTimeFormat()));
+    EditCurrentDate->setText(hasShotDate() ? current.date().toString(shortDateFormat()) : QStringLiteral("?"));
+    EditCurrentTime->setText(hasShotDate() ? current.time().toString(longTimeFormat()) : QStringLiteral("?"));
     DateTimePickerDate->setDate(current.date());
     DateTimePickerTime->setTime(current.time());
     ButtonReset->setEnabled(false);
@@ -203,7 +203,7 @@ void TFormCorrectTime::radioGroupOptionsClick() {
     ButtonReset->setEnabled(selected && Entry->OriginalShotDate != 0);
 }
 
-bool TFormCorrectTime::hasShotDate() const { return Entry && CurrentShotDate > 0; }
+bool TFormCorrectTime::hasShotDate() const { return Entry && Entry->HasShotDate(); }
 
 void TFormCorrectTime::buttonOKClick() {
     if (!hasShotDate()) return;

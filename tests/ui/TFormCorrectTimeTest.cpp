@@ -195,6 +195,8 @@ TEST_F(TFormCorrectTimeTest, AnImageWithoutAShotDateOffersNoShift) {
         shown.ShowEntry(&entry);
         shown.show();
         EXPECT_FALSE(shown.ButtonOK->isEnabled());
+        EXPECT_EQ(shown.EditCurrentDate->text(), "?");
+        EXPECT_EQ(shown.EditCurrentTime->text(), "?");
         shown.OptionAll->click();
         EXPECT_FALSE(shown.ButtonOK->isEnabled());
         EXPECT_TRUE(shown.ButtonReset->isEnabled());
