@@ -19,6 +19,7 @@
 #include "imaging/JPEGImage.h"
 #include "metadata/DateTimeFields.h"
 #include "model/Thumb.h"
+#include "ui/FixedDialogFlags.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -58,8 +59,8 @@ QPixmap thumbnailOf(TThumb& entry) {
 
 }  // namespace
 
-TFormCorrectTime::TFormCorrectTime(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("FormCorrectTime"));
+TFormCorrectTime::TFormCorrectTime(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
+    setWindowTitle(UiText("Correct date/time information"));
     PanelTop = new QFrame;
     PanelTop->setFrameShape(QFrame::StyledPanel);
     Image1 = new QLabel;
@@ -73,6 +74,7 @@ TFormCorrectTime::TFormCorrectTime(QWidget* owner) : QDialog(owner) {
     layout->setSpacing(0);
     layout->addWidget(PanelTop, 0, Qt::AlignHCenter);
     layout->addWidget(createBottomPanel());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(options_, &QButtonGroup::buttonClicked, this, &TFormCorrectTime::radioGroupOptionsClick);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormCorrectTime::buttonOKClick);
@@ -169,8 +171,7 @@ void TFormCorrectTime::ShowEntry(TThumb* entry) {
                                        dateTimeText(entry->OriginalShotDate));
     else
         LabelOriginalShotDate->clear();
-    PanelBottom->adjustSize();
-    setFixedHeight(PanelTop->height() + PanelBottom->sizeHint().height());
+    layout()->activate();
 }
 
 void TFormCorrectTime::BiasChange() {

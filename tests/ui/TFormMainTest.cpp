@@ -244,6 +244,40 @@ TEST_F(TFormMainTest, DirectoryChooserPutsTheChosenFolderIntoTheField) {
     EXPECT_EQ(session().Settings.Directory, photos.path().string());
 }
 
+TEST_F(TFormMainTest, ItsSmallDialogsHaveAFixedSizeAndOnlyACloseButton) {
+    scanThree();
+    struct Row {
+        QAction* TFormMain::*action;
+        const char* title;
+    };
+    const Row rows[] = {{&TFormMain::ActionRename, "Rename file"},
+                        {&TFormMain::ActionAbout, "About Kavel"},
+                        {&TFormMain::ActionCorrectTime, "Correct date/time information"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        QString title;
+        Qt::WindowType type = Qt::Widget;
+        Qt::WindowFlags flags;
+        QSize minimum, maximum, size;
+        answerNextDialog<QDialog>([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            type = dialog.windowType();
+            flags = dialog.windowFlags();
+            minimum = dialog.minimumSize();
+            maximum = dialog.maximumSize();
+            size = dialog.size();
+            dialog.reject();
+        });
+        (window.get()->*row.action)->trigger();
+        EXPECT_EQ(title, QString::fromLatin1(row.title));
+        EXPECT_EQ(type, Qt::Dialog);
+        EXPECT_TRUE(flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint));
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(minimum, maximum);
+        EXPECT_EQ(size, minimum);
+    }
+}
+
 TEST_F(TFormMainTest, EnterInTheDirectoryFieldScansButNotWithShift) {
     photo("A.jpg");
     window->EditDir->setText(QString::fromStdString(photos.path().string()));
