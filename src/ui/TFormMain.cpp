@@ -875,7 +875,7 @@ void TFormMain::actionReloadAllExecute() {
     TThumbScrollBox& list = session_.List;
     SetBusy(true);
     session_.Process.AbortRequested = false;
-    const int maximum = list.Count() - 1;
+    const int count = list.Count();
     try {
         for (int i = 0; i < list.Count(); ++i) {
             TThumb& entry = list.Items(i);
@@ -889,7 +889,7 @@ void TFormMain::actionReloadAllExecute() {
             QEventLoop pause;
             QTimer::singleShot(kReloadPauseMilliseconds, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
-            SetProgress(i, maximum, ProgressText(i + 1, maximum + 1));
+            SetProgress(i + 1, count, ProgressText(i + 1, count));
             ProcessEvents();
             if (session_.Process.AbortRequested) break;
         }

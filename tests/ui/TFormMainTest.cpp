@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include "app/BatchRun.h"
+#include "base/ProgressText.h"
 #include "gallery/SaveRun.h"
 #include "i18n/VersionText.h"
 #include "model/DirectoryScan.h"
@@ -518,10 +519,14 @@ class ProgressWindow : public TFormMain {
 public:
     using TFormMain::TFormMain;
     void SetProgress(int position, int maximum, const std::string& text) override {
-        if (!text.empty()) texts.push_back(text);
         TFormMain::SetProgress(position, maximum, text);
+        if (text.empty()) return;
+        texts.push_back(text);
+        // What the bar fills, in the figure of its text.
+        bars.push_back(ProgressText(ProgressLabel->Position(), ProgressLabel->Maximum()));
     }
     std::vector<std::string> texts;
+    std::vector<std::string> bars;
 };
 
 TEST_F(TFormMainTest, UpdateAllFilesReloadsChangedFilesAtAPaceWithProgress) {
@@ -538,12 +543,14 @@ TEST_F(TFormMainTest, UpdateAllFilesReloadsChangedFilesAtAPaceWithProgress) {
     test::writePhoto(photos.file("B.jpg"), 600, 400);
     test::setFileTimes(photos.file("B.jpg"), std::time(nullptr) + 10, std::time(nullptr) + 10);
     paced->texts.clear();
+    paced->bars.clear();
 
     QElapsedTimer timer;
     timer.start();
     paced->ActionReloadAll->trigger();
     EXPECT_GE(timer.elapsed(), 600);
     EXPECT_EQ(paced->texts, (std::vector<std::string>{"33 %", "67 %", "100 %"}));
+    EXPECT_EQ(paced->bars, paced->texts);
     EXPECT_NE(b.SourceWidth, oldSourceWidth);
     EXPECT_EQ(paced->FileGrid->CellText(3, 2), QStringLiteral("600 x 400"));
     EXPECT_EQ(paced->session().List.CurrentEntry()->Filename(), "C.jpg");
