@@ -20,6 +20,7 @@
 #include "metadata/DateTimeFields.h"
 #include "model/Thumb.h"
 #include "ui/FixedDialogFlags.h"
+#include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -224,6 +225,7 @@ void TFormCorrectTime::buttonResetClick() {
     question.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::Question, UiText("Confirmation"), question,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    TranslateWindow(&box);
     if (box.exec() != QMessageBox::Yes) return;
     ResetMode = true;
     CloseWithOption();

@@ -766,8 +766,11 @@ void TFormMain::BuildLanguagesMenu() {
 
 void TFormMain::ChooseLanguage(QAction* item) {
     RememberWindowTexts(this);
-    if (kavel::ChooseLanguage(ToStdString(item->text()), *session_.Preferences, CatalogDirectory()))
+    if (kavel::ChooseLanguage(ToStdString(item->text()), *session_.Preferences, CatalogDirectory())) {
+        // A status put together in the old language has no source to translate from.
+        SetStatus(std::string());
         TranslateWindow(this);
+    }
     setWindowTitle(ToQString(LongTitle()));
 }
 
