@@ -127,7 +127,8 @@ TEST_F(LanguageSwitchTest, SwitchingToGermanAndBackChangesEveryCaption) {
     const QString englishTitle = window->windowTitle();
     const QString englishSaveOptions = window->LabelSaveOptions->text();
     // The status line is cleared by the switch.
-    const std::string statusLine = QString::number(reinterpret_cast<quintptr>(window->StatusLine), 16).toStdString() + "/";
+    const std::string statusLine =
+        QString::number(reinterpret_cast<quintptr>(window->StatusLine), 16).toStdString() + "/";
     ASSERT_EQ(std::erase_if(english, [&statusLine](const auto& text) { return text.first.starts_with(statusLine); }),
               2u);
 

@@ -272,7 +272,8 @@ TEST_F(TFormMainTest, ItsSmallDialogsHaveAFixedSizeAndOnlyACloseButton) {
         (window.get()->*row.action)->trigger();
         EXPECT_EQ(title, QString::fromLatin1(row.title));
         EXPECT_EQ(type, Qt::Dialog);
-        EXPECT_TRUE(flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint));
+        EXPECT_TRUE(
+            flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint));
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(minimum, maximum);
         EXPECT_EQ(size, minimum);
