@@ -297,7 +297,7 @@ void saveEntry(Session& session, int index, OriginalsAhead& ahead, const SlidePo
     TThumb& entry = session.List.Items(index);
     const TPreferences& p = *session.Preferences;
     const std::string progress = ProgressText(position.Number, position.Count);
-    session.Ui.SetProgress(position.Number - 1, position.Count, progress);
+    session.Ui.SetProgress(position.Number, position.Count, progress);
     session.Ui.SetStatus(FormatText(Translate("Saving file %.3d/%.3d (%s)"),
                                     {ThreeDigits(position.Number), ThreeDigits(position.Count), entry.Filename()}));
     session.Ui.SetTitle(progress + " | " + title);

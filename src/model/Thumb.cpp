@@ -254,6 +254,10 @@ double TThumb::ShotDate() const {
     return imgData_->ExifData->ShotDateTime();
 }
 
+bool TThumb::HasShotDate() const {
+    return imgData_->HasExifBlock() && imgData_->ExifData && imgData_->ExifData->HasReadableDate();
+}
+
 PixelSize TThumb::reportedSize() const {
     const TPreferences& preferences = preferences_();
     const PixelSize fitted{fittedWidth_, fittedHeight_};

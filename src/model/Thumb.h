@@ -86,8 +86,11 @@ public:
     // The thumbnail's file name: the mark (Suffix, or its default when blank)
     // after the stem when UseSuffix, in front of the name otherwise.
     std::string ThumbName() const;
-    // The Exif shot date as a date-time value, -1 without an Exif segment.
+    // The Exif shot date as a date-time value, -1 without an Exif segment
+    // and 0 when none of its date entries is readable.
     double ShotDate() const;
+    // Whether ShotDate() is a date read from the file rather than a stand-in.
+    bool HasShotDate() const;
 
     // The preview's size as fitted while loading; the tile has this size.
     int FittedWidth() const { return fittedWidth_; }

@@ -173,7 +173,7 @@ void TFileGrid::FillRow(const TThumb& entry, int row) {
     setCell(3, row, sizeText(entry.DimensionX, entry.DimensionY));
     setCell(4, row, sizeText(entry.Width(), entry.Height()));
     setCell(5, row, entry.Comment().empty() ? QStringLiteral(" ") : UiText("C"));
-    setCell(6, row, dateText(entry.ShotDate()));
+    setCell(6, row, entry.HasShotDate() ? dateText(entry.ShotDate()) : QStringLiteral("?"));
     setCell(7, row, dateText(entry.FileTimestamp));
     setCell(8, row, dateText(entry.FileCreationTime));
 }

@@ -7,6 +7,7 @@
 
 #include "i18n/Translate.h"
 #include "i18n/VersionText.h"
+#include "ui/FixedDialogFlags.h"
 #include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 
@@ -29,7 +30,7 @@ QLabel* wrappedLabel(const QString& text) {
 QString HomePageAddress() { return QStringLiteral(KAVEL_HOME_PAGE); }
 
 TFormAbout::TFormAbout(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(owner, kFixedDialogFlags) {
     setWindowTitle(UiText("About Kavel"));
     setModal(true);
 

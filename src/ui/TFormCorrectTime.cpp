@@ -19,6 +19,8 @@
 #include "imaging/JPEGImage.h"
 #include "metadata/DateTimeFields.h"
 #include "model/Thumb.h"
+#include "ui/FixedDialogFlags.h"
+#include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -58,8 +60,8 @@ QPixmap thumbnailOf(TThumb& entry) {
 
 }  // namespace
 
-TFormCorrectTime::TFormCorrectTime(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("FormCorrectTime"));
+TFormCorrectTime::TFormCorrectTime(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
+    setWindowTitle(UiText("Correct date/time information"));
     PanelTop = new QFrame;
     PanelTop->setFrameShape(QFrame::StyledPanel);
     Image1 = new QLabel;
@@ -73,6 +75,7 @@ TFormCorrectTime::TFormCorrectTime(QWidget* owner) : QDialog(owner) {
     layout->setSpacing(0);
     layout->addWidget(PanelTop, 0, Qt::AlignHCenter);
     layout->addWidget(createBottomPanel());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(options_, &QButtonGroup::buttonClicked, this, &TFormCorrectTime::radioGroupOptionsClick);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormCorrectTime::buttonOKClick);
@@ -157,8 +160,8 @@ void TFormCorrectTime::ShowEntry(TThumb* entry) {
     LabelFilename->setText(ToQString(entry->DirName() + entry->Filename()));
     LabelTimestampCaption->setText(UiText("current timestamp"));
     const QDateTime current = qDateTime(CurrentShotDate);
-    EditCurrentDate->setText(current.date().toString(shortDateFormat()));
-    EditCurrentTime->setText(current.time().toString(longTimeFormat()));
+    EditCurrentDate->setText(hasShotDate() ? current.date().toString(shortDateFormat()) : QStringLiteral("?"));
+    EditCurrentTime->setText(hasShotDate() ? current.time().toString(longTimeFormat()) : QStringLiteral("?"));
     DateTimePickerDate->setDate(current.date());
     DateTimePickerTime->setTime(current.time());
     ButtonReset->setEnabled(false);
@@ -169,8 +172,7 @@ void TFormCorrectTime::ShowEntry(TThumb* entry) {
                                        dateTimeText(entry->OriginalShotDate));
     else
         LabelOriginalShotDate->clear();
-    PanelBottom->adjustSize();
-    setFixedHeight(PanelTop->height() + PanelBottom->sizeHint().height());
+    layout()->activate();
 }
 
 void TFormCorrectTime::BiasChange() {
@@ -203,7 +205,7 @@ void TFormCorrectTime::radioGroupOptionsClick() {
     ButtonReset->setEnabled(selected && Entry->OriginalShotDate != 0);
 }
 
-bool TFormCorrectTime::hasShotDate() const { return Entry && CurrentShotDate > 0; }
+bool TFormCorrectTime::hasShotDate() const { return Entry && Entry->HasShotDate(); }
 
 void TFormCorrectTime::buttonOKClick() {
     if (!hasShotDate()) return;
@@ -223,6 +225,7 @@ void TFormCorrectTime::buttonResetClick() {
     question.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::Question, UiText("Confirmation"), question,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    TranslateWindow(&box);
     if (box.exec() != QMessageBox::Yes) return;
     ResetMode = true;
     CloseWithOption();

@@ -768,8 +768,11 @@ void TFormMain::BuildLanguagesMenu() {
 
 void TFormMain::ChooseLanguage(QAction* item) {
     RememberWindowTexts(this);
-    if (kavel::ChooseLanguage(ToStdString(item->text()), *session_.Preferences, CatalogDirectory()))
+    if (kavel::ChooseLanguage(ToStdString(item->text()), *session_.Preferences, CatalogDirectory())) {
+        // A status put together in the old language has no source to translate from.
+        SetStatus(std::string());
         TranslateWindow(this);
+    }
     setWindowTitle(ToQString(LongTitle()));
 }
 
@@ -877,7 +880,7 @@ void TFormMain::actionReloadAllExecute() {
     TThumbScrollBox& list = session_.List;
     SetBusy(true);
     session_.Process.AbortRequested = false;
-    const int maximum = list.Count() - 1;
+    const int count = list.Count();
     try {
         for (int i = 0; i < list.Count(); ++i) {
             TThumb& entry = list.Items(i);
@@ -891,7 +894,7 @@ void TFormMain::actionReloadAllExecute() {
             QEventLoop pause;
             QTimer::singleShot(kReloadPauseMilliseconds, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
-            SetProgress(i, maximum, ProgressText(i + 1, maximum + 1));
+            SetProgress(i + 1, count, ProgressText(i + 1, count));
             ProcessEvents();
             if (session_.Process.AbortRequested) break;
         }

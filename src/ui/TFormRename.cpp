@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "model/RenameRules.h"
+#include "ui/FixedDialogFlags.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -28,7 +29,7 @@ bool isEndKey(const QKeyEvent* key) {
 }  // namespace
 
 TFormRename::TFormRename(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(owner, kFixedDialogFlags) {
     setWindowTitle(UiText("Rename file"));
     LabelPrompt = new QLabel(UiText("Enter new filename"));
     EditFilename = new QLineEdit;

@@ -16,6 +16,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/LogMessage.h"
+#include "base/ProgressText.h"
 #include "model/Session.h"
 #include "i18n/VersionText.h"
 #include "imaging/JPEGImage.h"
@@ -62,6 +63,8 @@ protected:
         ui.Questions.clear();
         ui.Statuses.clear();
         ui.ProgressTexts.clear();
+        ui.ProgressCalls.clear();
+        ui.Titles.clear();
     }
 
     void openLog(int threshold = 2) { test::OpenTestLog(logPath, threshold); }
@@ -253,6 +256,22 @@ TEST_F(SaveRunTest, ProgressTextsRoundHalvesToEven) {
     ASSERT_GE(ui.ProgressTexts.size(), 4u);
     EXPECT_EQ(ui.ProgressTexts[1], "12 %");
     EXPECT_EQ(ui.ProgressTexts[3], "38 %");
+}
+
+// The bar fills the share of the display that its text and the title name.
+TEST_F(SaveRunTest, TheProgressBarItsTextAndTheTitleShowOneFigure) {
+    scan({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg"});
+    ActionSaveExecute(session);
+    std::vector<std::string> titled;
+    for (const test::RecordingUserInterface::Progress& call : ui.ProgressCalls) {
+        if (call.Text.empty()) continue;
+        EXPECT_EQ(ProgressText(call.Position, call.Maximum), call.Text) << call.Position << "/" << call.Maximum;
+        titled.push_back(call.Text + " | Kavel");
+    }
+    EXPECT_EQ(titled.size(), 8u);
+    std::vector<std::string> titles = ui.Titles;
+    std::erase(titles, "Kavel");
+    EXPECT_EQ(titles, titled);
 }
 
 TEST_F(SaveRunTest, LoggedRunRefusesToOverwriteOriginals) {

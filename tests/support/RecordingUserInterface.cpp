@@ -27,6 +27,7 @@ void RecordingUserInterface::SetStatus(const std::string& text) {
 void RecordingUserInterface::SetProgress(int position, int maximum, const std::string& text) {
     Calls.push_back("progress: " + std::to_string(position) + "/" + std::to_string(maximum) + " " + text);
     ProgressTexts.push_back(text);
+    ProgressCalls.push_back({position, maximum, text});
 }
 
 void RecordingUserInterface::SetTitle(const std::string& title) {

@@ -39,6 +39,12 @@ public:
     std::vector<std::string> Errors;
     std::vector<std::string> Statuses;
     std::vector<std::string> ProgressTexts;
+    struct Progress {
+        int Position;
+        int Maximum;
+        std::string Text;
+    };
+    std::vector<Progress> ProgressCalls;
     std::vector<std::string> Titles;
     std::vector<bool> BusyChanges;
     // Every call above in the order it came, with its arguments, one line

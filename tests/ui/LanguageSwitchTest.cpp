@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -26,6 +27,7 @@
 #include "ui/TClickLabel.h"
 #include "ui/TFileGrid.h"
 #include "ui/TFormAbout.h"
+#include "ui/TFormCorrectTime.h"
 #include "ui/TranslateWindow.h"
 #include "ui/WindowFixture.h"
 
@@ -120,12 +122,15 @@ TEST_F(LanguageSwitchTest, MenuOffersGermanFirstAndEnglishLast) {
 TEST_F(LanguageSwitchTest, SwitchingToGermanAndBackChangesEveryCaption) {
     photo("A.jpg");
     generate();
-    const std::map<std::string, QString> english = captions(*window);
+    std::map<std::string, QString> english = captions(*window);
     const MessageCatalog german = MessageCatalog::FromFile(CatalogPath(test::BuiltCatalogDirectory(), "de"));
     const QString englishTitle = window->windowTitle();
     const QString englishSaveOptions = window->LabelSaveOptions->text();
-    // A message stays in the language it was given in.
-    const QString status = window->StatusLine->text();
+    // The status line is cleared by the switch.
+    const std::string statusLine =
+        QString::number(reinterpret_cast<quintptr>(window->StatusLine), 16).toStdString() + "/";
+    ASSERT_EQ(std::erase_if(english, [&statusLine](const auto& text) { return text.first.starts_with(statusLine); }),
+              2u);
 
     choose(QStringLiteral("[de]  German"));
     EXPECT_EQ(session().Preferences->Language, "de");
@@ -139,7 +144,7 @@ TEST_F(LanguageSwitchTest, SwitchingToGermanAndBackChangesEveryCaption) {
         const bool wordless = !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
         const bool languageItem = text.startsWith(QLatin1Char('['));
         if (text == englishSaveOptions) continue;
-        if (wordless || languageItem || text == status || text == englishTitle || text == "A.jpg") {
+        if (wordless || languageItem || text == englishTitle || text == "A.jpg") {
             EXPECT_EQ(shown.at(key), text) << key;
             continue;
         }
@@ -192,6 +197,31 @@ TEST_F(LanguageSwitchTest, MessageBoxButtonsFollowTheLanguage) {
     EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+}
+
+TEST_F(LanguageSwitchTest, TheDateDialogsResetQuestionAsksInTheLanguageInUse) {
+    photo("A.jpg");
+    generate();
+    choose(QStringLiteral("[de]  German"));
+    TFormCorrectTime dialog(window.get());
+    dialog.ShowEntry(&entry("A.jpg"));
+    dialog.show();
+    dialog.OptionCurrent->click();
+    boxes.Answer(QMessageBox::No);
+    dialog.ButtonReset->click();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Caption, Translate("Confirmation"));
+    EXPECT_EQ(boxes.Asked()[0].ButtonTexts, (std::vector<std::string>{"&Ja", "&Nein", "Abbrechen"}));
+}
+
+// A status put together in the old language cannot be translated; none stays.
+TEST_F(LanguageSwitchTest, SwitchingTheLanguageClearsTheStatusLine) {
+    photo("A.jpg");
+    generate();
+    ASSERT_EQ(window->StatusLine->text(), QStringLiteral("Files processed: 1"));
+    choose(QStringLiteral("[de]  German"));
+    EXPECT_EQ(window->StatusLine->text(), QString());
+    EXPECT_EQ(window->StatusLine->toolTip(), QString());
 }
 
 TEST_F(LanguageSwitchTest, MissingHelpPageIsReportedWithItsLanguageName) {

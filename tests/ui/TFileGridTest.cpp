@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "support/ExifFile.h"
+#include "support/ExifSamples.h"
 #include "support/PhotoFiles.h"
 #include "ui/WindowFixture.h"
 
@@ -73,6 +75,31 @@ TEST_F(TFileGridTest, RowsShowStateNameSizesCommentMarkAndDates) {
     EXPECT_EQ(cell(4, 2), QStringLiteral("40 x 30"));
     // The file time at two-second precision.
     EXPECT_EQ(cell(7, 2), QStringLiteral("2024-05-06 07:08:10"));
+}
+
+TEST_F(TFileGridTest, DateTakenIsAQuestionMarkUnlessTheExifHoldsAReadableDate) {
+    struct Row {
+        const char* name;
+        const char* date;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"dated.jpg", "2004:07:01 10:00:05", "2004-07-01 10:00:05"},
+        {"empty.jpg", "", "?"},
+        {"unset.jpg", "0000:00:00 00:00:00", "?"},
+        {"blank.jpg", "    :  :     :  :  ", "?"},
+    };
+    for (const Row& row : rows) {
+        test::CameraExifOptions options;
+        options.dateTime = options.dateOriginal = options.dateDigitized = row.date;
+        test::writeFile(photos.file(row.name), test::CameraJpeg(test::MakeCameraExif(options), "", 16, 16));
+    }
+    generate();
+    for (const Row& row : rows) {
+        const int at = grid().FindRow(row.name);
+        ASSERT_GT(at, 0) << row.name;
+        EXPECT_EQ(cell(6, at).toStdString(), row.shown) << row.name;
+    }
 }
 
 TEST_F(TFileGridTest, SpaceTogglesTheCurrentRowAndItsEntry) {

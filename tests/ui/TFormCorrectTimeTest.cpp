@@ -44,7 +44,7 @@ protected:
 TEST_F(TFormCorrectTimeTest, ShowEntryFillsTheDialogFromTheImage) {
     TThumb& entry = camera("a.jpg", "2004:07:01 10:00:05");
     open(&entry);
-    EXPECT_EQ(dialog.windowTitle(), "FormCorrectTime");
+    EXPECT_EQ(dialog.windowTitle(), "Correct date/time information");
     EXPECT_EQ(dialog.Entry, &entry);
     EXPECT_DOUBLE_EQ(dialog.CurrentShotDate, DateValue(2004, 7, 1, 10, 0, 5));
     EXPECT_EQ(dialog.LabelFilename->text().toStdString(), photos.file("a.jpg"));
@@ -195,6 +195,8 @@ TEST_F(TFormCorrectTimeTest, AnImageWithoutAShotDateOffersNoShift) {
         shown.ShowEntry(&entry);
         shown.show();
         EXPECT_FALSE(shown.ButtonOK->isEnabled());
+        EXPECT_EQ(shown.EditCurrentDate->text(), "?");
+        EXPECT_EQ(shown.EditCurrentTime->text(), "?");
         shown.OptionAll->click();
         EXPECT_FALSE(shown.ButtonOK->isEnabled());
         EXPECT_TRUE(shown.ButtonReset->isEnabled());

@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include "app/BatchRun.h"
+#include "base/ProgressText.h"
 #include "gallery/SaveRun.h"
 #include "i18n/VersionText.h"
 #include "model/DirectoryScan.h"
@@ -251,6 +252,41 @@ TEST_F(TFormMainTest, DirectoryChooserPutsTheChosenFolderIntoTheField) {
     QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
     EXPECT_EQ(window->EditDir->text(), chosen);
     EXPECT_EQ(session().Settings.Directory, photos.path().string());
+}
+
+TEST_F(TFormMainTest, ItsSmallDialogsHaveAFixedSizeAndOnlyACloseButton) {
+    scanThree();
+    struct Row {
+        QAction* TFormMain::*action;
+        const char* title;
+    };
+    const Row rows[] = {{&TFormMain::ActionRename, "Rename file"},
+                        {&TFormMain::ActionAbout, "About Kavel"},
+                        {&TFormMain::ActionCorrectTime, "Correct date/time information"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        QString title;
+        Qt::WindowType type = Qt::Widget;
+        Qt::WindowFlags flags;
+        QSize minimum, maximum, size;
+        answerNextDialog<QDialog>([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            type = dialog.windowType();
+            flags = dialog.windowFlags();
+            minimum = dialog.minimumSize();
+            maximum = dialog.maximumSize();
+            size = dialog.size();
+            dialog.reject();
+        });
+        (window.get()->*row.action)->trigger();
+        EXPECT_EQ(title, QString::fromLatin1(row.title));
+        EXPECT_EQ(type, Qt::Dialog);
+        EXPECT_TRUE(
+            flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint));
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(minimum, maximum);
+        EXPECT_EQ(size, minimum);
+    }
 }
 
 TEST_F(TFormMainTest, EnterInTheDirectoryFieldScansButNotWithShift) {
@@ -493,10 +529,14 @@ class ProgressWindow : public TFormMain {
 public:
     using TFormMain::TFormMain;
     void SetProgress(int position, int maximum, const std::string& text) override {
-        if (!text.empty()) texts.push_back(text);
         TFormMain::SetProgress(position, maximum, text);
+        if (text.empty()) return;
+        texts.push_back(text);
+        // What the bar fills, in the figure of its text.
+        bars.push_back(ProgressText(ProgressLabel->Position(), ProgressLabel->Maximum()));
     }
     std::vector<std::string> texts;
+    std::vector<std::string> bars;
 };
 
 TEST_F(TFormMainTest, UpdateAllFilesReloadsChangedFilesAtAPaceWithProgress) {
@@ -513,12 +553,14 @@ TEST_F(TFormMainTest, UpdateAllFilesReloadsChangedFilesAtAPaceWithProgress) {
     test::writePhoto(photos.file("B.jpg"), 600, 400);
     test::setFileTimes(photos.file("B.jpg"), std::time(nullptr) + 10, std::time(nullptr) + 10);
     paced->texts.clear();
+    paced->bars.clear();
 
     QElapsedTimer timer;
     timer.start();
     paced->ActionReloadAll->trigger();
     EXPECT_GE(timer.elapsed(), 600);
     EXPECT_EQ(paced->texts, (std::vector<std::string>{"33 %", "67 %", "100 %"}));
+    EXPECT_EQ(paced->bars, paced->texts);
     EXPECT_NE(b.SourceWidth, oldSourceWidth);
     EXPECT_EQ(paced->FileGrid->CellText(3, 2), QStringLiteral("600 x 400"));
     EXPECT_EQ(paced->session().List.CurrentEntry()->Filename(), "C.jpg");

@@ -52,8 +52,8 @@ TEST_F(TFormRenameTest, ShowsItsControlsAsTheyStartOut) {
     EXPECT_TRUE(dialog.CheckBoxAddExt->isChecked());
     EXPECT_TRUE(dialog.ButtonOK->isDefault());
     EXPECT_EQ(dialog.ButtonCancel->text(), "&Cancel");
-    EXPECT_TRUE(dialog.windowFlags() & Qt::Tool);
-    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     dialog.SetExpectedExtension("png");
     EXPECT_EQ(dialog.ExpectedExtension(), ".png");
     EXPECT_EQ(dialog.CheckBoxAddExt->text(), "&Automatically add extension to filename (.png)");

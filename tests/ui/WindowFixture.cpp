@@ -1,5 +1,6 @@
 #include "ui/WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -21,8 +22,12 @@ MessageBoxAnswerer::MessageBoxAnswerer() {
 void MessageBoxAnswerer::look() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
+    std::vector<std::string> buttonTexts;
+    for (const QMessageBox::StandardButton standard :
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+        if (const QAbstractButton* button = box->button(standard)) buttonTexts.push_back(button->text().toStdString());
     asked_.push_back({box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
-                      box->standardButtons()});
+                      box->standardButtons(), buttonTexts});
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
     if (!answers_.empty()) {
         answer = answers_.front();

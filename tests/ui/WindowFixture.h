@@ -26,6 +26,8 @@ public:
         std::string Text;
         QMessageBox::Icon Icon;
         QMessageBox::StandardButtons Buttons;
+        // The captions of its Yes, No, Cancel and OK buttons, those it has.
+        std::vector<std::string> ButtonTexts;
     };
 
     MessageBoxAnswerer();
