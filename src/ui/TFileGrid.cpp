@@ -202,8 +202,12 @@ void TFileGrid::SyncWithList() {
         rowEntries_.resize(static_cast<std::size_t>(list_.Count()), nullptr);
         for (int i = 0; i < list_.Count(); ++i)
             if (rowEntries_[static_cast<std::size_t>(i)] != &list_.Items(i)) FillRow(list_.Items(i), i + 1);
+        // With no current entry no row stays highlighted either, so that the
+        // actions on the current row and on the current entry agree.
         if (const TThumb* current = list_.CurrentEntry())
             setCurrentCell(list_.IndexOf(*current), std::max(currentColumn(), 0));
+        else
+            selectionModel()->clear();
     }
     following_ = wasFollowing;
 }

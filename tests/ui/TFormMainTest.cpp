@@ -608,5 +608,27 @@ TEST_F(TFormMainTest, RemovingTheCurrentEntryWhenInactiveLeavesTheOthers) {
     EXPECT_EQ(cell(1, 2), QStringLiteral("B.jpg"));
 }
 
+TEST_F(TFormMainTest, AfterRemovingTheInactiveCurrentEntryNoRowIsCurrent) {
+    scanThree();
+    window->FileGrid->setFocus();
+    setCurrentRow(2);
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionRemoveActiveImages->trigger();
+    ASSERT_EQ(order(), "A.jpg C.jpg");
+    EXPECT_EQ(list().CurrentEntry(), nullptr);
+    EXPECT_EQ(window->FileGrid->CurrentRow(), 0);
+    EXPECT_TRUE(window->FileGrid->selectedItems().isEmpty());
+    // Space has no row to switch, as the date and comment actions have no entry.
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    EXPECT_EQ(gridStates(), "++");
+
+    // The next row chosen is the current entry again.
+    QTest::keyClick(window->FileGrid, Qt::Key_Down);
+    EXPECT_EQ(list().CurrentEntry(), &entry(window->FileGrid->NameAt(window->FileGrid->CurrentRow())));
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    EXPECT_FALSE(list().CurrentEntry()->Active());
+}
+
 }  // namespace
 }  // namespace kavel
