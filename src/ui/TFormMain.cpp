@@ -569,11 +569,13 @@ void TFormMain::connectList() {
         if (row > 0) FileGrid->FillRow(entry, row);
         if (TThumbTile* tile = ThumbColumn->TileOf(entry)) tile->update();
         if (session_.List.HideInactive()) session_.List.Arrange();
+        htmlFollowsList();
     };
     list.OnThumbSave = [this](TThumb& entry) { FileGrid->SelectEntryRow(entry); };
     list.OnListChange = [this] {
         FileGrid->SyncWithList();
         ThumbColumn->SyncWithList();
+        htmlFollowsList();
     };
 }
 
@@ -919,13 +921,32 @@ void TFormMain::pageChanged(int index) {
         StatusLine->setToolTip(QString());
     }
     previousPage_ = index;
-    if (PageControl->widget(index) == TabSheetHTML) rebuildHtml();
+    if (PageControl->widget(index) == TabSheetHTML) rebuildHtml(false);
 }
 
-void TFormMain::rebuildHtml() {
+// One rebuild for all the changes of one pass of the event loop, and none
+// while a run holds the list: the end of the busy state rebuilds then.
+void TFormMain::htmlFollowsList() {
+    if (htmlRebuildDue_ || PageControl->currentWidget() != TabSheetHTML) return;
+    htmlRebuildDue_ = true;
+    if (!busy_) QTimer::singleShot(0, this, &TFormMain::rebuildDueHtml);
+}
+
+// The text shown is that of the list as it is now: a list that a new scan
+// left empty shows none rather than the previous folder's page.
+void TFormMain::rebuildDueHtml() {
+    if (!htmlRebuildDue_ || busy_) return;
+    htmlRebuildDue_ = false;
+    if (PageControl->currentWidget() == TabSheetHTML) rebuildHtml(true);
+}
+
+void TFormMain::rebuildHtml(bool clearWhenNothing) {
     try {
         const auto lines = BuildIndexPage(session_.List, *session_.Preferences, session_.Flags.CreateEmpty);
-        if (!lines) return;
+        if (!lines) {
+            if (clearWhenNothing) MemoHTML->clear();
+            return;
+        }
         QStringList text;
         for (const std::string& line : *lines) text << ToQString(line);
         MemoHTML->setPlainText(text.join(QLatin1Char('\n')));
@@ -1186,6 +1207,7 @@ void TFormMain::SetBusy(bool busy) {
     for (QWidget* widget : {static_cast<QWidget*>(PageControl), static_cast<QWidget*>(GroupConstraints), PanelRight,
                             static_cast<QWidget*>(EditDir), static_cast<QWidget*>(ButtonBrowse)})
         widget->setEnabled(!busy);
+    if (!busy && htmlRebuildDue_) QTimer::singleShot(0, this, &TFormMain::rebuildDueHtml);
 }
 
 void TFormMain::ProcessEvents() { QCoreApplication::processEvents(); }

@@ -183,7 +183,11 @@ private:
     void translateComposedTexts();
     void browseForDirectory();
     void pageChanged(int index);
-    void rebuildHtml();
+    // clearWhenNothing: an empty list without CreateEmpty empties the text
+    // instead of keeping it.
+    void rebuildHtml(bool clearWhenNothing);
+    void htmlFollowsList();
+    void rebuildDueHtml();
     void runBatch(bool save);
     bool saveRun();
     void fitTileColumn();
@@ -202,6 +206,7 @@ private:
     bool busy_ = false;
     bool batchSucceeded_ = false;
     int previousPage_ = 0;
+    bool htmlRebuildDue_ = false;
 };
 
 }  // namespace kavel

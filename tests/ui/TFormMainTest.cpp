@@ -583,6 +583,38 @@ TEST_F(TFormMainTest, HtmlTabShowsTheIndexPageAndLeavingItClearsTheStatus) {
     EXPECT_TRUE(entry("B.jpg").Active());
 }
 
+TEST_F(TFormMainTest, HtmlTabFollowsTheListWhileItIsShown) {
+    scanThree();
+    window->PageControl->setCurrentWidget(window->TabSheetHTML);
+    const auto html = [this] {
+        processEvents();
+        return window->MemoHTML->toPlainText();
+    };
+    ASSERT_TRUE(html().contains(QStringLiteral("href=\"B.jpg\"")));
+
+    // Entries switched off leave the page.
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(html().contains(QStringLiteral("href=\"B.jpg\"")));
+
+    // A new scan shows the new folder's page.
+    TempDir other;
+    test::writePhoto(other.file("Z.jpg"), 300, 200);
+    window->EditDir->setText(QString::fromStdString(other.path().string()));
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionGenerate->trigger();
+    ASSERT_EQ(order(), "Z.jpg");
+    EXPECT_TRUE(html().contains(QStringLiteral("href=\"Z.jpg\"")));
+    EXPECT_FALSE(html().contains(QStringLiteral("A.jpg")));
+
+    // A scan that finds nothing leaves no page of the folder before.
+    TempDir empty;
+    window->EditDir->setText(QString::fromStdString(empty.path().string()));
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionGenerate->trigger();
+    ASSERT_EQ(list().Count(), 0);
+    EXPECT_EQ(html(), QString());
+}
+
 TEST_F(TFormMainTest, ToggleSelectionAndRemovingInactiveEntries) {
     scanThree();
     entry("B.jpg").SetActive(false);
