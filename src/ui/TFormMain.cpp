@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -1118,6 +1119,7 @@ void TFormMain::changeEvent(QEvent* event) {
 
 // Keys reach the window before its controls.
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) dialogHidden(watched);
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return QMainWindow::eventFilter(watched, event);
     auto* receiver = qobject_cast<QWidget*>(watched);
@@ -1133,6 +1135,21 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     }
     return keyFirst(receiver, key) || QMainWindow::eventFilter(watched, event);
+}
+
+// A modal dialog of this window, or of one of its dialogs, that goes hands
+// the keys back to the window it was opened from, whose focus is where it
+// was. Without a window manager nobody else does, and no window would take
+// a key or a shortcut until a click.
+void TFormMain::dialogHidden(QObject* watched) {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isModal() || !dialog->parentWidget()) return;
+    QWidget* opener = dialog->parentWidget()->window();
+    for (QWidget* owner = opener; owner; owner = owner->parentWidget())
+        if (owner == this) {
+            if (opener->isVisible()) opener->activateWindow();
+            return;
+        }
 }
 
 bool TFormMain::keyFirst(QWidget* receiver, QKeyEvent* key) {

@@ -193,6 +193,7 @@ private:
     void fitTileColumn();
     void generateAfterDrop();
     bool keyFirst(QWidget* receiver, QKeyEvent* key);
+    void dialogHidden(QObject* watched);
 
     // The name in the file grid's current row; empty on the header or a blank row.
     std::string currentRowName() const;
