@@ -950,7 +950,9 @@ void TFormMain::rebuildHtml(bool clearWhenNothing) {
         }
         QStringList text;
         for (const std::string& line : *lines) text << ToQString(line);
-        MemoHTML->setPlainText(text.join(QLatin1Char('\n')));
+        // The same text again keeps the reader's place in it.
+        const QString page = text.join(QLatin1Char('\n'));
+        if (page != MemoHTML->toPlainText()) MemoHTML->setPlainText(page);
     } catch (const std::exception& error) {
         ShowError(error.what());
     }
