@@ -1142,14 +1142,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 // A modal dialog of this window, or of one of its dialogs, that goes hands
 // the keys back to the window it was opened from, whose focus is where it
 // was. Without a window manager nobody else does, and no window would take
-// a key or a shortcut until a click.
+// a key or a shortcut until a click. A minimised batch window stays down.
 void TFormMain::dialogHidden(QObject* watched) {
     auto* dialog = qobject_cast<QDialog*>(watched);
     if (!dialog || !dialog->isModal() || !dialog->parentWidget()) return;
     QWidget* opener = dialog->parentWidget()->window();
     for (QWidget* owner = opener; owner; owner = owner->parentWidget())
         if (owner == this) {
-            if (opener->isVisible()) opener->activateWindow();
+            if (opener->isVisible() && !opener->isMinimized()) opener->activateWindow();
             return;
         }
 }
