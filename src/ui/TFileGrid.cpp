@@ -202,8 +202,12 @@ void TFileGrid::SyncWithList() {
         rowEntries_.resize(static_cast<std::size_t>(list_.Count()), nullptr);
         for (int i = 0; i < list_.Count(); ++i)
             if (rowEntries_[static_cast<std::size_t>(i)] != &list_.Items(i)) FillRow(list_.Items(i), i + 1);
+        // With no current entry no row stays highlighted either, so that the
+        // actions on the current row and on the current entry agree.
         if (const TThumb* current = list_.CurrentEntry())
             setCurrentCell(list_.IndexOf(*current), std::max(currentColumn(), 0));
+        else
+            selectionModel()->clear();
     }
     following_ = wasFollowing;
 }
@@ -317,21 +321,34 @@ void TFileGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Up:
         case Qt::Key_Down:
             // The move happens when the key is released; the current row must
-            // not wander off first.
-            if (exactlyControl) return;
+            // not wander off first. A key held down moves once.
+            if (exactlyControl) {
+                if (!event->isAutoRepeat()) pressedMoveKey_ = event->key();
+                return;
+            }
             break;
         default:
             break;
     }
+    pressedMoveKey_ = 0;
     QTableWidget::keyPressEvent(event);
 }
 
+// The modifiers count as they were at the press: X reports a release with
+// the keyboard's state when the event is read, and a quick stroke has let go
+// of Ctrl by then.
 void TFileGrid::keyReleaseEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::ControlModifier) {
+    if (!event->isAutoRepeat() && event->key() == pressedMoveKey_) {
+        pressedMoveKey_ = 0;
         if (event->key() == Qt::Key_Up) return emit MoveUpRequested();
-        if (event->key() == Qt::Key_Down) return emit MoveDownRequested();
+        return emit MoveDownRequested();
     }
     QTableWidget::keyReleaseEvent(event);
+}
+
+void TFileGrid::focusOutEvent(QFocusEvent* event) {
+    pressedMoveKey_ = 0;
+    QTableWidget::focusOutEvent(event);
 }
 
 void TFileGrid::wheelEvent(QWheelEvent* event) {

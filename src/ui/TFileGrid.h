@@ -67,6 +67,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +91,9 @@ private:
     std::vector<const TThumb*> rowEntries_;
     bool showDateColumns_ = false;
     bool following_ = false;
+    // The arrow key pressed with exactly Ctrl whose release moves the entry;
+    // 0 when none is.
+    int pressedMoveKey_ = 0;
 };
 
 }  // namespace kavel

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -571,11 +572,13 @@ void TFormMain::connectList() {
         if (row > 0) FileGrid->FillRow(entry, row);
         if (TThumbTile* tile = ThumbColumn->TileOf(entry)) tile->update();
         if (session_.List.HideInactive()) session_.List.Arrange();
+        htmlFollowsList();
     };
     list.OnThumbSave = [this](TThumb& entry) { FileGrid->SelectEntryRow(entry); };
     list.OnListChange = [this] {
         FileGrid->SyncWithList();
         ThumbColumn->SyncWithList();
+        htmlFollowsList();
     };
 }
 
@@ -924,16 +927,37 @@ void TFormMain::pageChanged(int index) {
         StatusLine->setToolTip(QString());
     }
     previousPage_ = index;
-    if (PageControl->widget(index) == TabSheetHTML) rebuildHtml();
+    if (PageControl->widget(index) == TabSheetHTML) rebuildHtml(false);
 }
 
-void TFormMain::rebuildHtml() {
+// One rebuild for all the changes of one pass of the event loop, and none
+// while a run holds the list: the end of the busy state rebuilds then.
+void TFormMain::htmlFollowsList() {
+    if (htmlRebuildDue_ || PageControl->currentWidget() != TabSheetHTML) return;
+    htmlRebuildDue_ = true;
+    if (!busy_) QTimer::singleShot(0, this, &TFormMain::rebuildDueHtml);
+}
+
+// The text shown is that of the list as it is now: a list that a new scan
+// left empty shows none rather than the previous folder's page.
+void TFormMain::rebuildDueHtml() {
+    if (!htmlRebuildDue_ || busy_) return;
+    htmlRebuildDue_ = false;
+    if (PageControl->currentWidget() == TabSheetHTML) rebuildHtml(true);
+}
+
+void TFormMain::rebuildHtml(bool clearWhenNothing) {
     try {
         const auto lines = BuildIndexPage(session_.List, *session_.Preferences, session_.Flags.CreateEmpty);
-        if (!lines) return;
+        if (!lines) {
+            if (clearWhenNothing) MemoHTML->clear();
+            return;
+        }
         QStringList text;
         for (const std::string& line : *lines) text << ToQString(line);
-        MemoHTML->setPlainText(text.join(QLatin1Char('\n')));
+        // The same text again keeps the reader's place in it.
+        const QString page = text.join(QLatin1Char('\n'));
+        if (page != MemoHTML->toPlainText()) MemoHTML->setPlainText(page);
     } catch (const std::exception& error) {
         ShowError(error.what());
     }
@@ -1102,6 +1126,7 @@ void TFormMain::changeEvent(QEvent* event) {
 
 // Keys reach the window before its controls.
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) dialogHidden(watched);
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return QMainWindow::eventFilter(watched, event);
     auto* receiver = qobject_cast<QWidget*>(watched);
@@ -1117,6 +1142,21 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     }
     return keyFirst(receiver, key) || QMainWindow::eventFilter(watched, event);
+}
+
+// A modal dialog of this window, or of one of its dialogs, that goes hands
+// the keys back to the window it was opened from, whose focus is where it
+// was. Without a window manager nobody else does, and no window would take
+// a key or a shortcut until a click. A minimised batch window stays down.
+void TFormMain::dialogHidden(QObject* watched) {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isModal() || !dialog->parentWidget()) return;
+    QWidget* opener = dialog->parentWidget()->window();
+    for (QWidget* owner = opener; owner; owner = owner->parentWidget())
+        if (owner == this) {
+            if (opener->isVisible() && !opener->isMinimized()) opener->activateWindow();
+            return;
+        }
 }
 
 bool TFormMain::keyFirst(QWidget* receiver, QKeyEvent* key) {
@@ -1191,6 +1231,7 @@ void TFormMain::SetBusy(bool busy) {
     for (QWidget* widget : {static_cast<QWidget*>(PageControl), static_cast<QWidget*>(GroupConstraints), PanelRight,
                             static_cast<QWidget*>(EditDir), static_cast<QWidget*>(ButtonBrowse)})
         widget->setEnabled(!busy);
+    if (!busy && htmlRebuildDue_) QTimer::singleShot(0, this, &TFormMain::rebuildDueHtml);
 }
 
 void TFormMain::ProcessEvents() { QCoreApplication::processEvents(); }

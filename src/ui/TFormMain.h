@@ -183,12 +183,17 @@ private:
     void translateComposedTexts();
     void browseForDirectory();
     void pageChanged(int index);
-    void rebuildHtml();
+    // clearWhenNothing: an empty list without CreateEmpty empties the text
+    // instead of keeping it.
+    void rebuildHtml(bool clearWhenNothing);
+    void htmlFollowsList();
+    void rebuildDueHtml();
     void runBatch(bool save);
     bool saveRun();
     void fitTileColumn();
     void generateAfterDrop();
     bool keyFirst(QWidget* receiver, QKeyEvent* key);
+    void dialogHidden(QObject* watched);
 
     // The name in the file grid's current row; empty on the header or a blank row.
     std::string currentRowName() const;
@@ -202,6 +207,7 @@ private:
     bool busy_ = false;
     bool batchSucceeded_ = false;
     int previousPage_ = 0;
+    bool htmlRebuildDue_ = false;
 };
 
 }  // namespace kavel

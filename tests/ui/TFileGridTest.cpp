@@ -157,6 +157,33 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"UpFromTheFirstRowDoesNothing", false, 1, Qt::Key_Up, "A.jpg B.jpg C.jpg", 1}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
+// X reports the release of a quick Ctrl+arrow stroke without Ctrl, and a
+// held key as pairs of repeated releases and presses.
+TEST_F(TFileGridTest, CtrlArrowMovesOncePerStrokeWhateverTheReleaseSays) {
+    scan("+++");
+    window->CheckBoxIgnoreInactive->setChecked(false);
+    grid().setFocus();
+    setCurrentRow(1);
+    QTest::keyPress(&grid(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyRelease(&grid(), Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(order(), "B.jpg A.jpg C.jpg");
+
+    QTest::keyPress(&grid(), Qt::Key_Down, Qt::ControlModifier);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_Down, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(&grid(), &repeatedRelease);
+        QKeyEvent repeatedPress(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(&grid(), &repeatedPress);
+    }
+    QTest::keyRelease(&grid(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(order(), "B.jpg C.jpg A.jpg");
+    EXPECT_EQ(grid().CurrentRow(), 3);
+
+    // A release without its press moves nothing.
+    QTest::keyRelease(&grid(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(order(), "B.jpg C.jpg A.jpg");
+}
+
 TEST_F(TFileGridTest, ArrowKeysWithoutControlOnlyMoveTheRow) {
     scan("+++");
     grid().setFocus();

@@ -21,7 +21,9 @@
 #include "support/JpegBuilder.h"
 #include "support/JpegFixture.h"
 #include "ui/TFileGrid.h"
+#include "ui/TFormAbout.h"
 #include "ui/TFormCorrectTime.h"
+#include "ui/TFormPreferences.h"
 #include "ui/TFormPreferencesEditor.h"
 #include "ui/TFormRename.h"
 #include "ui/TThumbColumn.h"
@@ -53,6 +55,7 @@ public:
         timer_.start();
     }
     int Met() const { return met_; }
+    void Stop() { timer_.stop(); }
 
 private:
     std::function<void(Dialog&)> act_;
@@ -75,6 +78,79 @@ protected:
         return read.ExifData ? read.ExifData->ShotDateTime() : -1;
     }
 };
+
+// A modal dialog of the window opened by an action, and one way of closing
+// it; a message box on the way is answered with `answer`.
+struct DialogPath {
+    const char* name;
+    QAction* TFormMain::*action;
+    std::function<void(QDialog&)> close;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+};
+
+void pressEscape(QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }
+void closeWindow(QDialog& dialog) { dialog.close(); }
+template <typename Dialog>
+std::function<void(QDialog&)> click(QPushButton* Dialog::*button) {
+    return [button](QDialog& dialog) { (static_cast<Dialog&>(dialog).*button)->click(); };
+}
+std::function<void(QDialog&)> resetCurrentDate() {
+    return [](QDialog& dialog) {
+        auto& correct = static_cast<TFormCorrectTime&>(dialog);
+        correct.OptionCurrent->click();
+        correct.ButtonReset->click();
+    };
+}
+
+class TFormMainDialogFocusTest : public TFormMainEditingTest, public testing::WithParamInterface<DialogPath> {};
+
+// Nobody else hands the focus back when a dialog goes: without a window
+// manager the keys would reach no window until a click.
+TEST_P(TFormMainDialogFocusTest, TheWindowIsActiveWithItsFocusBackAfterTheDialog) {
+    const DialogPath& path = GetParam();
+    camera("a.jpg", "2004:07:01 10:00:00");
+    camera("b.jpg", "2004:07:01 11:00:00");
+    generate();
+    window->FileGrid->setFocus();
+    setCurrentRow(2);
+    ASSERT_EQ(QApplication::focusWidget(), window->FileGrid);
+    if (path.answer != QMessageBox::NoButton) boxes.Answer(path.answer);
+    // Without a close of its own the dialog is a message box the answerer takes.
+    DialogDriver<QDialog> closing(path.close ? path.close : [](QDialog&) {});
+    if (!path.close) closing.Stop();
+    (window.get()->*path.action)->trigger();
+    if (path.close) {
+        EXPECT_EQ(closing.Met(), 1);
+    }
+    EXPECT_EQ(boxes.Asked().size(), path.answer == QMessageBox::NoButton ? 0U : 1U);
+    test::processEvents(50);
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+    EXPECT_EQ(QApplication::focusWidget(), window->FileGrid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, TFormMainDialogFocusTest,
+    testing::Values(
+        DialogPath{"DateCancel", &TFormMain::ActionCorrectTime, click(&TFormCorrectTime::ButtonCancel)},
+        DialogPath{"DateEscape", &TFormMain::ActionCorrectTime, pressEscape},
+        DialogPath{"DateClosed", &TFormMain::ActionCorrectTime, closeWindow},
+        DialogPath{"DateResetYes", &TFormMain::ActionCorrectTime, resetCurrentDate(), QMessageBox::Yes},
+        DialogPath{"DateResetNoThenCancel", &TFormMain::ActionCorrectTime,
+                   [](QDialog& dialog) {
+                       resetCurrentDate()(dialog);
+                       static_cast<TFormCorrectTime&>(dialog).ButtonCancel->click();
+                   },
+                   QMessageBox::No},
+        DialogPath{"CommentOK", &TFormMain::ActionModifyComment, click(&TFormPreferencesEditor::ButtonOK)},
+        DialogPath{"CommentEscape", &TFormMain::ActionModifyComment, pressEscape},
+        DialogPath{"RenameCancel", &TFormMain::ActionRename, click(&TFormRename::ButtonCancel)},
+        DialogPath{"RenameClosed", &TFormMain::ActionRename, closeWindow},
+        DialogPath{"PreferencesOK", &TFormMain::ActionPreferences, click(&TFormPreferences::ButtonOK)},
+        DialogPath{"PreferencesEscape", &TFormMain::ActionPreferences, pressEscape},
+        DialogPath{"AboutEscape", &TFormMain::ActionAbout, pressEscape},
+        DialogPath{"AboutClosed", &TFormMain::ActionAbout, closeWindow},
+        DialogPath{"RemoveInactiveQuestion", &TFormMain::ActionRemoveActiveImages, nullptr, QMessageBox::No}),
+    [](const testing::TestParamInfo<DialogPath>& info) { return std::string(info.param.name); });
 
 TEST_F(TFormMainEditingTest, ShortcutsAndHintsOfTheEditingActions) {
     EXPECT_EQ(window->ActionRename->shortcut(), QKeySequence(Qt::Key_F2));

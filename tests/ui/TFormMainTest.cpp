@@ -634,6 +634,38 @@ TEST_F(TFormMainTest, HtmlTabShowsTheIndexPageAndLeavingItClearsTheStatus) {
     EXPECT_TRUE(entry("B.jpg").Active());
 }
 
+TEST_F(TFormMainTest, HtmlTabFollowsTheListWhileItIsShown) {
+    scanThree();
+    window->PageControl->setCurrentWidget(window->TabSheetHTML);
+    const auto html = [this] {
+        processEvents();
+        return window->MemoHTML->toPlainText();
+    };
+    ASSERT_TRUE(html().contains(QStringLiteral("href=\"B.jpg\"")));
+
+    // Entries switched off leave the page.
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(html().contains(QStringLiteral("href=\"B.jpg\"")));
+
+    // A new scan shows the new folder's page.
+    TempDir other;
+    test::writePhoto(other.file("Z.jpg"), 300, 200);
+    window->EditDir->setText(QString::fromStdString(other.path().string()));
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionGenerate->trigger();
+    ASSERT_EQ(order(), "Z.jpg");
+    EXPECT_TRUE(html().contains(QStringLiteral("href=\"Z.jpg\"")));
+    EXPECT_FALSE(html().contains(QStringLiteral("A.jpg")));
+
+    // A scan that finds nothing leaves no page of the folder before.
+    TempDir empty;
+    window->EditDir->setText(QString::fromStdString(empty.path().string()));
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionGenerate->trigger();
+    ASSERT_EQ(list().Count(), 0);
+    EXPECT_EQ(html(), QString());
+}
+
 TEST_F(TFormMainTest, ToggleSelectionAndRemovingInactiveEntries) {
     scanThree();
     entry("B.jpg").SetActive(false);
@@ -657,6 +689,28 @@ TEST_F(TFormMainTest, RemovingTheCurrentEntryWhenInactiveLeavesTheOthers) {
     EXPECT_EQ(order(), "A.jpg B.jpg");
     EXPECT_EQ(window->FileGrid->RowCount(), 3);
     EXPECT_EQ(cell(1, 2), QStringLiteral("B.jpg"));
+}
+
+TEST_F(TFormMainTest, AfterRemovingTheInactiveCurrentEntryNoRowIsCurrent) {
+    scanThree();
+    window->FileGrid->setFocus();
+    setCurrentRow(2);
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    boxes.Answer(QMessageBox::Yes);
+    window->ActionRemoveActiveImages->trigger();
+    ASSERT_EQ(order(), "A.jpg C.jpg");
+    EXPECT_EQ(list().CurrentEntry(), nullptr);
+    EXPECT_EQ(window->FileGrid->CurrentRow(), 0);
+    EXPECT_TRUE(window->FileGrid->selectedItems().isEmpty());
+    // Space has no row to switch, as the date and comment actions have no entry.
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    EXPECT_EQ(gridStates(), "++");
+
+    // The next row chosen is the current entry again.
+    QTest::keyClick(window->FileGrid, Qt::Key_Down);
+    EXPECT_EQ(list().CurrentEntry(), &entry(window->FileGrid->NameAt(window->FileGrid->CurrentRow())));
+    QTest::keyClick(window->FileGrid, Qt::Key_Space);
+    EXPECT_FALSE(list().CurrentEntry()->Active());
 }
 
 }  // namespace
