@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "gallery/CaptionTexts.h"
 #include "gallery/SlidePages.h"
 #include "gallery/TextEncoders.h"
 #include "imaging/Writer.h"
 #include "i18n/TextCase.h"
+#include "metadata/ValueText.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
 
@@ -77,10 +79,17 @@ std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry,
     s.replace("WIDTH", std::to_string(entry.DimensionX));
     s.replace("HEIGHT", std::to_string(entry.DimensionY));
     s.replace("SIZE", std::to_string(entry.Size));
+    s.replace("SHOTDATE_ISO", HtmlEncode(ShotDateIsoText(entry)));
+    s.replace("SHOTDATE", HtmlEncode(ShotDateLongText(entry)));
+    s.replace("CAMERA", HtmlEncode(CameraText(entry)));
+    s.replace("EXPOSURE", HtmlEncode(ExposureText(entry)));
     s.replace("COMMENT", HtmlEncode(comment));
     s.replace("COMMENT_STRIPHTML", strippedComment);
     s.replace("COMMENT_KEEPHTML", comment);
     s.replace("COMMENT_STRIPHTML_ENCODED", HtmlEncode(strippedComment));
+    // An image needs a text for those who cannot see it; the file name is the
+    // one every photograph has.
+    s.replace("ALTTEXT", HtmlEncode(TrimmedText(strippedComment).empty() ? name : strippedComment));
     return std::move(s).result();
 }
 

@@ -331,7 +331,7 @@ TEST_F(TFormPreferencesTest, TheProfileListIsSortedWithTheCurrentProfileSelected
     preferences->SelectProfile("album");
     preferences->SelectProfile("table");
     open();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "slideshowlinked", "table", "Zeta"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "responsive", "slideshowlinked", "table", "Zeta"}));
     EXPECT_EQ(selected(), "table");
 }
 
@@ -364,7 +364,7 @@ TEST_F(TFormPreferencesTest, AddTrimsTheNameAndStartsTheProfileWithTheSwitchDefa
     EXPECT_EQ(preferences->ProfileName, "my holiday");
     EXPECT_EQ(preferences->HTMLImg, kSwitchImageCode);
     EXPECT_EQ(selected(), "my holiday");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"default", "my holiday", "slideshowlinked", "table"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"default", "my holiday", "responsive", "slideshowlinked", "table"}));
 }
 
 TEST_F(TFormPreferencesTest, AddingANameThatIsListedOnlySelectsIt) {
@@ -373,7 +373,7 @@ TEST_F(TFormPreferencesTest, AddingANameThatIsListedOnlySelectsIt) {
     click(dialog->ButtonAddProfile);
     EXPECT_EQ(selected(), "table");
     EXPECT_EQ(preferences->ProfileName, "default");
-    EXPECT_EQ(listed().size(), 3u);
+    EXPECT_EQ(listed().size(), 4u);
 }
 
 // The current profile with a value of its own in each of the fifteen keys.
@@ -456,7 +456,7 @@ TEST_F(TFormPreferencesTest, DeletingDefaultAsksNothingAndDoesNothing) {
     const std::string before = file().text();
     click(dialog->ButtonDeleteProfile);
     EXPECT_TRUE(boxes.Asked().empty());
-    EXPECT_EQ(listed().size(), 3u);
+    EXPECT_EQ(listed().size(), 4u);
     EXPECT_EQ(file().text(), before);
 }
 
@@ -486,7 +486,7 @@ TEST_F(TFormPreferencesTest, DeletingTheCurrentProfileMakesTheFirstInSortedOrder
     EXPECT_EQ(preferences->ProfileName, "album");
     EXPECT_EQ(preferences->SlidePrefix, "alb");
     EXPECT_EQ(selected(), "album");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "slideshowlinked"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "responsive", "slideshowlinked"}));
     EXPECT_FALSE(file().sectionExists("profile_table"));
     EXPECT_EQ(DecodeCommaText(stored("default", "HTMLMid")), Lines{"default's own"});
     EXPECT_EQ(dialog->EditSlidePrefix->text(), QStringLiteral("alb"));
