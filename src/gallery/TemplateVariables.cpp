@@ -50,6 +50,13 @@ std::string folderName(const TPreferences& preferences) {
     return preferences.CreateDir ? preferences.DirectoryName : ".";
 }
 
+// The candidates of an img element's srcset: the thumbnail alone, or with the
+// double-size thumbnail for screens of twice the density.
+std::string srcset(const TThumb& entry, const std::string& thumbName, const TPreferences& preferences) {
+    if (!WritesDoubleThumbnail(entry, preferences)) return UrlEncode(thumbName);
+    return UrlEncode(thumbName) + " 1x, " + UrlEncode(DoubleThumbnailFileName(entry, preferences)) + " 2x";
+}
+
 }  // namespace
 
 std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry, std::string_view prefix,
@@ -67,6 +74,7 @@ std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry,
     s.replaceUnprefixed("URLINDEXFILENAME", UrlEncode(preferences.IndexFileName));
     s.replace("TH_NAME", HtmlEncode(thumbName));
     s.replace("TH_URLNAME", UrlEncode(thumbName));
+    s.replace("TH_SRCSET", srcset(entry, thumbName, preferences));
     s.restoreDots();
     s.replace("SLIDENAME", HtmlEncode(slideName));
     s.replace("URLSLIDENAME", UrlEncode(slideName));

@@ -17,6 +17,8 @@ class TThumb;
 // "PREV_", "FIRST_" or "LAST_") says which variables of the text stand for
 // this entry; the others stay as written.
 //
+// TH_SRCSET is the thumbnail's URL form, followed by " 1x, " and the
+// double-size thumbnail's and " 2x" where one is written.
 // Names are inserted HTML-encoded, their URL forms percent-encoded from the
 // name itself; names are lower-cased first while LowerCaseSaving is on.
 // COMMENT_KEEPHTML is the one value inserted raw.

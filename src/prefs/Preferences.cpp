@@ -196,7 +196,7 @@ Lines responsiveHeader() {
 
 // The figure's id is the place a slide leads back to.
 const std::string ResponsiveImageCode =
-    R"~(<figure id="image_$$IMGNUMBER$$"><a href="$$URLSLIDENAME$$"><img src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="$$ALTTEXT$$" loading="lazy"></a>)~"
+    R"~(<figure id="image_$$IMGNUMBER$$"><a href="$$URLSLIDENAME$$"><img src="$$TH_URLNAME$$" srcset="$$TH_SRCSET$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="$$ALTTEXT$$" loading="lazy"></a>)~"
     R"~(<figcaption><div class="comment">$$COMMENT_STRIPHTML_ENCODED$$</div><div class="date">$$SHOTDATE$$</div><div class="camera">$$CAMERA$$</div><div class="exposure">$$EXPOSURE$$</div></figcaption></figure>)~";
 
 enum class ProfileDefaults { StartUp, Switch };
@@ -222,6 +222,7 @@ std::vector<ProfileSetting> profileSettings(ProfileDefaults defaults) {
         key("SlideshowTemplate", &P::SlideshowTemplate, ProgramDirectory() + "help/slideshow_example.html"),
         key("SlidePrefix", &P::SlidePrefix, "slide"),
         key("IndexFileName", &P::IndexFileName, "index.html"),
+        key("DoubleSizeThumbs", &P::DoubleSizeThumbs, false),
     };
 }
 
@@ -252,7 +253,8 @@ std::vector<BuiltInProfile> builtInProfiles() {
           {"SlideshowImg",
            R"(<img src="$$URLNAME$$" width="$$WIDTH$$" height="$$HEIGHT$$" alt="$$ALTTEXT$$">)"},
           {"Slideshow", "1"},
-          {"SlideshowTemplate", ProgramDirectory() + "help/slideshow_responsive.html"}}},
+          {"SlideshowTemplate", ProgramDirectory() + "help/slideshow_responsive.html"},
+          {"DoubleSizeThumbs", "1"}}},
     };
 }
 

@@ -85,7 +85,7 @@ Lines keysOf(const Section& section) {
 const Lines ProfileKeys = {"HTMLPre",       "HTMLImg",           "HTMLMid",       "HTMLAfter",
                            "SlideshowFirstSlide", "SlideshowLastSlide", "SlideshowPrevFirst", "SlideshowNextLast",
                            "SlideshowImg",  "SlideshowNext",     "SlideshowPrev", "Slideshow",
-                           "SlideshowTemplate",   "SlidePrefix",        "IndexFileName"};
+                           "SlideshowTemplate",   "SlidePrefix",        "IndexFileName", "DoubleSizeThumbs"};
 
 const std::string ImageCodeWithId =
     R"~(<a href="$$URLNAME$$"><img id="image_$$IMGNUMBER$$" src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~";
@@ -131,7 +131,7 @@ TEST_F(Preferences, FirstStartWritesTheProfilesAtOnceAndGeneralAtExit) {
         EXPECT_EQ(keysOf(sections[0]), (Lines{"HTMLPre", "HTMLImg", "HTMLMid", "HTMLAfter"}));
         EXPECT_EQ(keysOf(sections[1]), (Lines{"HTMLImg"}));
         EXPECT_EQ(keysOf(sections[2]), (Lines{"HTMLPre", "HTMLImg", "HTMLAfter", "SlideshowImg", "Slideshow",
-                                               "SlideshowTemplate"}));
+                                               "SlideshowTemplate", "DoubleSizeThumbs"}));
         EXPECT_EQ(keysOf(sections[3]), ProfileKeys);
         EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "responsive", "default"}));
         EXPECT_EQ(prefs.ProfileName, "default");
@@ -212,12 +212,13 @@ TEST_F(Preferences, TheResponsiveProfileLinksEveryThumbnailToItsSlide) {
     TPreferences prefs(path, collect());
     prefs.SelectProfile("responsive");
     EXPECT_TRUE(prefs.Slideshow);
+    EXPECT_TRUE(prefs.DoubleSizeThumbs);
     EXPECT_EQ(prefs.SlideshowTemplate, ProgramDirectory() + "help/slideshow_responsive.html");
     ASSERT_EQ(prefs.HTMLImg.size(), 1u);
     const std::string& image = prefs.HTMLImg[0];
     for (const char* part : {R"(<figure id="image_$$IMGNUMBER$$">)", R"(<a href="$$URLSLIDENAME$$">)",
                              R"(width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$")", R"(alt="$$ALTTEXT$$")",
-                             R"(loading="lazy")", "<figcaption>", "$$SHOTDATE$$", "$$CAMERA$$", "$$EXPOSURE$$"})
+                             R"(loading="lazy")", R"(srcset="$$TH_SRCSET$$")", "<figcaption>", "$$SHOTDATE$$", "$$CAMERA$$", "$$EXPOSURE$$"})
         EXPECT_NE(image.find(part), std::string::npos) << part;
     ASSERT_GE(prefs.HTMLPre.size(), 5u);
     EXPECT_EQ(prefs.HTMLPre[0], "<!DOCTYPE html>");
@@ -359,8 +360,8 @@ TEST_F(Preferences, SwitchingAwayAndBackKeepsBothProfiles) {
     const auto after = sectionsOf(path);
     EXPECT_EQ(find(after, "profile_A")->lines, find(before, "profile_A")->lines);
     EXPECT_EQ(find(after, "profile_B")->lines, find(before, "profile_B")->lines);
-    EXPECT_EQ(keysOf(*find(after, "profile_A")).size(), 15u);
-    EXPECT_EQ(keysOf(*find(after, "profile_B")).size(), 15u);
+    EXPECT_EQ(keysOf(*find(after, "profile_A")).size(), ProfileKeys.size());
+    EXPECT_EQ(keysOf(*find(after, "profile_B")).size(), ProfileKeys.size());
     EXPECT_EQ(valueIn(*find(after, "profile_A"), "HTMLImg"), "<td> $$NAME$$ </td>") << "hand-written form kept";
     EXPECT_EQ(valueIn(*find(after, "profile_B"), "HTMLPre"), R"("<p class=""b"">")");
 }

@@ -350,6 +350,21 @@ TEST_F(TFormPreferencesTest, ClickingAProfileKeepsTheProfileFieldsAndDropsTheOth
     EXPECT_EQ(selected(), "table");
 }
 
+// The double-size thumbnails belong to the profile: the box shows each
+// profile's own choice and a switch stores it.
+TEST_F(TFormPreferencesTest, DoubleSizeThumbnailsAreAProfileChoice) {
+    open();
+    EXPECT_FALSE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
+    dialog->CheckBoxDoubleSizeThumbs->setChecked(true);
+    clickProfile("responsive");
+    EXPECT_EQ(stored("default", "DoubleSizeThumbs"), "1");
+    EXPECT_TRUE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
+    dialog->CheckBoxDoubleSizeThumbs->setChecked(false);
+    clickProfile("table");
+    EXPECT_EQ(stored("responsive", "DoubleSizeThumbs"), "0");
+    EXPECT_FALSE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
+}
+
 TEST_F(TFormPreferencesTest, AddTrimsTheNameAndStartsTheProfileWithTheSwitchDefaults) {
     open();
     EXPECT_FALSE(dialog->ButtonAddProfile->isEnabled());
