@@ -3,7 +3,8 @@
 // layout: nothing scrolls sideways, the thumbnails stand side by side (at
 // least five on the desktop, two on the phone), every image loads, every
 // thumbnail's link finds its slide, the arrow keys walk the slides, and
-// axe-core finds nothing serious or critical. Screenshots of the index and a
+// axe-core finds nothing serious or critical; the phone's dense screen
+// takes the double-size thumbnails. Screenshots of the index and a
 // slide in the light and the dark look go to OUT-DIR.
 //   node gallery-layout.mjs GALLERY-DIR OUT-DIR
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -75,6 +76,10 @@ async function pageProblems(client, what, screen) {
     + (layout.firstRow ? `, ${layout.firstRow} in the first row` : ''));
   if (what.startsWith('index') && layout.firstRow < screen.sideBySide)
     problems.push(`${what}: ${layout.firstRow} thumbnails side by side, at least ${screen.sideBySide} wanted`);
+  // A dense screen takes the double-size thumbnails, which every sample photo is large enough for.
+  if (what.startsWith('index') && screen.deviceScaleFactor > 1)
+    for (const image of layout.images)
+      if (!decodeURIComponent(image.src).includes('_2x_')) problems.push(`${what}: ${image.src} is no double-size thumbnail`);
   return problems;
 }
 
