@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n/Languages.h"
+#include "i18n/Translate.h"
+#include "support/CatalogFiles.h"
 #include "support/ExifSamples.h"
 #include "support/GalleryFixture.h"
 #include "support/JpegBuilder.h"
@@ -173,6 +176,15 @@ TEST_F(CaptionVariablesTest, ShotDateCameraAndExposure) {
         {"$$NEXT_CAMERA$$", "$$NEXT_CAMERA$$"},
     });
     expectEntryVariables(entry, {{"$$NEXT_CAMERA$$ $$CAMERA$$", "Canon PowerShot S70 $$CAMERA$$"}}, "NEXT_");
+}
+
+// The long date is written in the language in use, in its own order.
+TEST_F(CaptionVariablesTest, TheLongDateFollowsTheLanguage) {
+    TThumb& entry = addShot("shot.jpg", {.date = "2026:03:05 07:08:09", .recorded35mm = false});
+    UseLanguage("de", test::BuiltCatalogDirectory());
+    const std::string german = SubstituteEntryVariables("$$SHOTDATE$$|$$EXPOSURE$$", entry, "", preferences);
+    ActivateCatalog(nullptr, "C");
+    EXPECT_EQ(german, "5. März 2026, 07:08|1/60 s, f/2.8, ISO 200, 7.2 mm");
 }
 
 TEST_F(CaptionVariablesTest, ValuesAreEmptyWhereThePhotographSaysNothing) {
