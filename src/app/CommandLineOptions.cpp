@@ -90,6 +90,10 @@ const std::vector<CommandLineOption> table = {
      [](OptionEffects& e, const std::string&) { prefs(e).Slideshow = true; }},
     {"no-slideshow", 0, 0, nullptr, "do not write slide pages",
      [](OptionEffects& e, const std::string&) { prefs(e).Slideshow = false; }},
+    {"double-size-thumbs", 0, 0, nullptr, "also write double-size thumbnails for high-density screens",
+     [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = true; }},
+    {"no-double-size-thumbs", 0, 0, nullptr, "write thumbnails at their size only",
+     [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = false; }},
     {"ini-file", 0, 1, "FILE", "use the preferences file FILE (options before this one are lost)",
      [](OptionEffects& e, const std::string& a) {
          e.session.Preferences.reset();

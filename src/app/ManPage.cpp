@@ -62,12 +62,14 @@ const Entry files[] = {
     {"IMAGE-DIRECTORY/gallery/",
      "Where a run writes, unless the preferences or -o name another folder (a relative name counts from the "
      "image directory): for every photo switched on its thumbnail (its name with _th added, or the text of -s "
-     "or -p) and a new version of the original, the index page index.html and, with --slideshow, one slide "
-     "page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
+     "or -p) and a new version of the original, with --double-size-thumbs a thumbnail of twice the size "
+     "(its name with _2x before the mark, e.g. photo_2x_th.jpg), the index page index.html and, with "
+     "--slideshow, one slide page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
      "lower case unless --no-convert-lowercase is given."},
     {"help/slideshow_example.html",
      "In the program's own folder (lib/kavel under the installation prefix): the template of the slide pages "
-     "unless the preferences name another. Beside it, help/ holds the help pages and locale/ the translations, "
+     "unless the preferences name another; help/slideshow_responsive.html is that of the built-in profile "
+     "responsive (-h responsive). Beside it, help/ holds the help pages and locale/ the translations, "
      "locale/LANGUAGE/LC_MESSAGES/default.mo."},
 };
 

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "gallery/CaptionTexts.h"
 #include "gallery/SlidePages.h"
 #include "gallery/TextEncoders.h"
 #include "imaging/Writer.h"
 #include "i18n/TextCase.h"
+#include "metadata/ValueText.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
 
@@ -48,6 +50,13 @@ std::string folderName(const TPreferences& preferences) {
     return preferences.CreateDir ? preferences.DirectoryName : ".";
 }
 
+// The candidates of an img element's srcset: the thumbnail alone, or with the
+// double-size thumbnail for screens of twice the density.
+std::string srcset(const TThumb& entry, const std::string& thumbName, const TPreferences& preferences) {
+    if (!WritesDoubleThumbnail(entry, preferences)) return UrlEncode(thumbName);
+    return UrlEncode(thumbName) + " 1x, " + UrlEncode(DoubleThumbnailFileName(entry, preferences)) + " 2x";
+}
+
 }  // namespace
 
 std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry, std::string_view prefix,
@@ -65,6 +74,7 @@ std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry,
     s.replaceUnprefixed("URLINDEXFILENAME", UrlEncode(preferences.IndexFileName));
     s.replace("TH_NAME", HtmlEncode(thumbName));
     s.replace("TH_URLNAME", UrlEncode(thumbName));
+    s.replace("TH_SRCSET", srcset(entry, thumbName, preferences));
     s.restoreDots();
     s.replace("SLIDENAME", HtmlEncode(slideName));
     s.replace("URLSLIDENAME", UrlEncode(slideName));
@@ -77,10 +87,17 @@ std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry,
     s.replace("WIDTH", std::to_string(entry.DimensionX));
     s.replace("HEIGHT", std::to_string(entry.DimensionY));
     s.replace("SIZE", std::to_string(entry.Size));
+    s.replace("SHOTDATE_ISO", HtmlEncode(ShotDateIsoText(entry)));
+    s.replace("SHOTDATE", HtmlEncode(ShotDateLongText(entry)));
+    s.replace("CAMERA", HtmlEncode(CameraText(entry)));
+    s.replace("EXPOSURE", HtmlEncode(ExposureText(entry)));
     s.replace("COMMENT", HtmlEncode(comment));
     s.replace("COMMENT_STRIPHTML", strippedComment);
     s.replace("COMMENT_KEEPHTML", comment);
     s.replace("COMMENT_STRIPHTML_ENCODED", HtmlEncode(strippedComment));
+    // An image needs a text for those who cannot see it; the file name is the
+    // one every photograph has.
+    s.replace("ALTTEXT", HtmlEncode(TrimmedText(strippedComment).empty() ? name : strippedComment));
     return std::move(s).result();
 }
 

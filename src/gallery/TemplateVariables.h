@@ -11,10 +11,14 @@ class TThumb;
 // Fills in the variables "$$" + prefix + name + "$$" (matched without regard
 // to letter case) of the HTML code written for one image entry: first the page
 // variables FOLDERNAME, INDEXFILENAME and URLINDEXFILENAME (never prefixed),
-// then the entry's names, sizes and comment. The prefix ("", "NEXT_",
+// then the entry's names, sizes, what its Exif block says about the shot
+// (SHOTDATE_ISO, SHOTDATE, CAMERA, EXPOSURE; empty where it says nothing),
+// the alternative text ALTTEXT and the comment. The prefix ("", "NEXT_",
 // "PREV_", "FIRST_" or "LAST_") says which variables of the text stand for
 // this entry; the others stay as written.
 //
+// TH_SRCSET is the thumbnail's URL form, followed by " 1x, " and the
+// double-size thumbnail's and " 2x" where one is written.
 // Names are inserted HTML-encoded, their URL forms percent-encoded from the
 // name itself; names are lower-cased first while LowerCaseSaving is on.
 // COMMENT_KEEPHTML is the one value inserted raw.

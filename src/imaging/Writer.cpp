@@ -158,6 +158,22 @@ private:
 
 std::string sourcePath(const TThumb& entry) { return entry.DirName() + entry.Filename(); }
 
+// The same decoding and scaling as the preview's, at twice its size.
+void writeDoubleThumbnail(TThumb& entry, const TPreferences& preferences) {
+    const std::string path = sourcePath(entry);
+    DecodedRows rows(path, true);
+    const TThumbLoad::Request request = TThumbLoad::RequestFor(path, entry.MaxWidth, entry.MaxHeight, preferences);
+    TJPEGImage image;
+    Picture scaled = TThumbLoad::ScalePreview(rows, {2 * entry.FittedWidth(), 2 * entry.FittedHeight()}, request);
+    if (preferences.ThumbFixSizeActive) {
+        scaled = PlaceOnCanvas(scaled, {2 * entry.Width(), 2 * entry.Height()},
+                               HexToColour(preferences.ThumbFixSizeColour));
+    }
+    image.TakePicture(std::move(scaled));
+    SaveThumbnailWithMetadata(path, preferences.ExifToOriginals, entry.Comment(), VersionText(), image,
+                              entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences));
+}
+
 // No output directory is in use when the entry writes into its own
 // directory, whichever way that directory is spelt.
 bool writesInPlace(const TThumb& entry) { return SameDirectory(entry.SaveToDirName(), entry.DirName()); }
@@ -232,6 +248,15 @@ std::string ThumbnailFileName(const TThumb& entry, const TPreferences& preferenc
     return preferences.LowerCaseSaving ? LowerCase(entry.ThumbName()) : entry.ThumbName();
 }
 
+std::string DoubleThumbnailFileName(const TThumb& entry, const TPreferences& preferences) {
+    return preferences.LowerCaseSaving ? LowerCase(entry.DoubleThumbName()) : entry.DoubleThumbName();
+}
+
+bool WritesDoubleThumbnail(const TThumb& entry, const TPreferences& preferences) {
+    return preferences.DoubleSizeThumbs && !usesProgramme(preferences.ThumbsQuality) && entry.FittedWidth() > 0 &&
+           entry.SourceWidth >= 2 * entry.FittedWidth() && entry.SourceHeight >= 2 * entry.FittedHeight();
+}
+
 std::string OriginalFileName(const TThumb& entry, const TPreferences& preferences) {
     if (!preferences.LowerCaseSaving || writesInPlace(entry)) return entry.Filename();
     return LowerCase(entry.Filename());
@@ -263,6 +288,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
     }
     SaveThumbnailWithMetadata(sourcePath(entry), preferences.ExifToOriginals, entry.Comment(), VersionText(),
                               *thumbnail, target);
+    if (WritesDoubleThumbnail(entry, preferences)) writeDoubleThumbnail(entry, preferences);
 }
 
 void WriteOriginal(TThumb& entry, const TPreferences& preferences) { WriteOriginal(entry, preferences, nullptr); }

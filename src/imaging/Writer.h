@@ -15,6 +15,13 @@ class TPreferences;
 // photo is replaced rather than joined by a second, lower-cased copy.
 std::string ThumbnailFileName(const TThumb& entry, const TPreferences& preferences);
 std::string OriginalFileName(const TThumb& entry, const TPreferences& preferences);
+// The double-size thumbnail's name, DoubleThumbName(), likewise.
+std::string DoubleThumbnailFileName(const TThumb& entry, const TPreferences& preferences);
+
+// True when a save run writes a double-size thumbnail for the entry besides
+// its thumbnail: DoubleSizeThumbs is on, the program makes the thumbnails
+// itself, and the picture has at least twice the thumbnail's width and height.
+bool WritesDoubleThumbnail(const TThumb& entry, const TPreferences& preferences);
 
 // Writes the entry's thumbnail: its preview (on the fixed canvas while
 // ThumbFixSizeActive is set) with the comment "created with Kavel" and, with
@@ -22,7 +29,10 @@ std::string OriginalFileName(const TThumb& entry, const TPreferences& preference
 // the external method, a copy of the original that the resample command
 // converts in place. Every file appears whole or not at all; errors are
 // thrown to the caller, except that a copy for the external method that
-// fails is logged as an error and ends only this thumbnail.
+// fails is logged as an error and ends only this thumbnail. Where
+// WritesDoubleThumbnail, the picture is decoded again as for the preview and
+// scaled by the same method to twice the preview's size (on a canvas of twice
+// the limits while ThumbFixSizeActive is set) into DoubleThumbnailFileName.
 void WriteThumbnail(TThumb& entry, const TPreferences& preferences);
 
 // Writes the new version of the entry's original: scaled to DimensionX x

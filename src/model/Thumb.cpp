@@ -240,11 +240,15 @@ void TThumb::SetSaveToDirName(const std::string& directory) {
     if (!saveToDirName_.empty() && saveToDirName_.back() != '/') saveToDirName_ += '/';
 }
 
-std::string TThumb::ThumbName() const {
+std::string TThumb::ThumbName() const { return thumbNameWith(""); }
+
+std::string TThumb::DoubleThumbName() const { return thumbNameWith("_2x"); }
+
+std::string TThumb::thumbNameWith(const std::string& infix) const {
     const TPreferences& preferences = preferences_();
     const std::string mark = ThumbMark(preferences);
     const auto dot = filename_.rfind('.');
-    const std::string stem = filename_.substr(0, dot);
+    const std::string stem = filename_.substr(0, dot) + infix;
     const std::string extension = dot == std::string::npos ? std::string() : filename_.substr(dot);
     return preferences.UseSuffix ? stem + mark + extension : mark + stem + extension;
 }

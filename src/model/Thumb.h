@@ -86,6 +86,9 @@ public:
     // The thumbnail's file name: the mark (Suffix, or its default when blank)
     // after the stem when UseSuffix, in front of the name otherwise.
     std::string ThumbName() const;
+    // The double-size thumbnail's: "_2x" after the stem, inside the mark, so
+    // the scan takes it for a thumbnail too (IMG_1_2x_th.jpg).
+    std::string DoubleThumbName() const;
     // The Exif shot date as a date-time value, -1 without an Exif segment
     // and 0 when none of its date entries is readable.
     double ShotDate() const;
@@ -192,6 +195,7 @@ public:
     bool Visible = true;
 
 private:
+    std::string thumbNameWith(const std::string& infix) const;
     void notifyChange();
     void readFile();
     void readFileData();

@@ -26,20 +26,24 @@ TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& requ
     const int width = rows.Width();
     const int height = rows.Height();
     const PixelSize fitted = FitThumbSize({width, height}, request.MaxWidth, request.MaxHeight);
-    Preview made{fitted.width, fitted.height, width, height, Picture(fitted.width, fitted.height)};
+    return {fitted.width, fitted.height, width, height, ScalePreview(rows, fitted, request)};
+}
+
+Picture TThumbLoad::ScalePreview(RowSource& rows, PixelSize size, const Request& request) {
+    Picture pixels(size.width, size.height);
     const ScaleChoice choice = SelectScaleMethod(request.ThumbsQuality, request.ThumbsAlgorithm);
     switch (choice.method) {
         case ScaleMethod::Poor:
         case ScaleMethod::External:
-            made.Pixels.drawScaled(rows, Rect{0, 0, fitted.width, fitted.height});
+            pixels.drawScaled(rows, Rect{0, 0, size.width, size.height});
             break;
         case ScaleMethod::Resample: {
             const ResampleFilter& filter = FilterTable[static_cast<std::size_t>(choice.filter)];
-            ResampleBitmap(rows, made.Pixels, filter.function, filter.support);
+            ResampleBitmap(rows, pixels, filter.function, filter.support);
             break;
         }
     }
-    return made;
+    return pixels;
 }
 
 namespace {

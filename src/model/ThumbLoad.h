@@ -52,6 +52,9 @@ public:
     // The fitted preview of a picture, by the preview method of the request,
     // made from its rows as they come.
     static Preview MakePreview(RowSource& rows, const Request& request);
+    // The picture of the rows scaled to size by the preview method of the
+    // request; MakePreview's pixels at the fitted size.
+    static Picture ScalePreview(RowSource& rows, PixelSize size, const Request& request);
 
     // The preview of the file and, where the request expects a scaled
     // original and one decoding of the file serves both exactly and saves

@@ -155,6 +155,50 @@ Lines tableHeader() {
     return header;
 }
 
+// A page for today's screens: a grid that fills any width with as many
+// columns as fit, a light and a dark look, and a caption under each thumbnail.
+// Every size is given, so nothing moves while the thumbnails load.
+Lines responsiveHeader() {
+    return {
+        "<!DOCTYPE html>",
+        R"(<html lang="en">)",
+        "<head>",
+        R"(<meta charset="utf-8">)",
+        R"(<meta name="viewport" content="width=device-width, initial-scale=1">)",
+        "<title>Image Gallery</title>",
+        "<style>",
+        " :root { color-scheme: light dark; --page: #f4f4f2; --text: #1d1d1f; --quiet: #55575c; --card: #ffffff;"
+        " --edge: #d9d9d6; --frame: #e6e6e3; --focus: #0b57d0; }",
+        " @media (prefers-color-scheme: dark) { :root { --page: #1e1f22; --text: #e8e8e8; --quiet: #a8abb1;"
+        " --card: #2b2d31; --edge: #3a3c41; --frame: #17181a; --focus: #9ecbff; } }",
+        " body { margin: 0; background: var(--page); color: var(--text);"
+        " font: 15px/1.45 system-ui, \"DejaVu Sans\", Arial, sans-serif; }",
+        " h1 { font-size: 1.3em; font-weight: 600; margin: 0; padding: 0.9em 12px 0.6em; }",
+        " main { display: grid; gap: 12px; padding: 0 12px 24px; align-items: start;"
+        " grid-template-columns: repeat(auto-fill, minmax(min(150px, calc(50% - 6px)), 1fr)); }",
+        " figure { margin: 0; background: var(--card); border: 1px solid var(--edge); border-radius: 6px;"
+        " overflow: hidden; }",
+        " figure a { display: block; }",
+        " figure a:focus-visible { outline: 3px solid var(--focus); outline-offset: -3px; }",
+        // Upright and landscape thumbnails share one frame, so the rows stay even.
+        " figure img { display: block; width: 100%; height: auto; aspect-ratio: 3 / 2; object-fit: contain;"
+        " background: var(--frame); }",
+        " figcaption { padding: 6px 8px 8px; font-size: 0.85em; color: var(--quiet); overflow-wrap: anywhere; }",
+        " figcaption div:empty { display: none; }",
+        " figcaption .comment { color: var(--text); }",
+        "</style>",
+        "</head>",
+        "<body>",
+        "<h1>Image Gallery</h1>",
+        "<main>",
+    };
+}
+
+// The figure's id is the place a slide leads back to.
+const std::string ResponsiveImageCode =
+    R"~(<figure id="image_$$IMGNUMBER$$"><a href="$$URLSLIDENAME$$"><img src="$$TH_URLNAME$$" srcset="$$TH_SRCSET$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="$$ALTTEXT$$" loading="lazy"></a>)~"
+    R"~(<figcaption><div class="comment">$$COMMENT_STRIPHTML_ENCODED$$</div><div class="date">$$SHOTDATE$$</div><div class="camera">$$CAMERA$$</div><div class="exposure">$$EXPOSURE$$</div></figcaption></figure>)~";
+
 enum class ProfileDefaults { StartUp, Switch };
 
 // Every profile key in the order in which a profile section is written.
@@ -178,6 +222,7 @@ std::vector<ProfileSetting> profileSettings(ProfileDefaults defaults) {
         key("SlideshowTemplate", &P::SlideshowTemplate, ProgramDirectory() + "help/slideshow_example.html"),
         key("SlidePrefix", &P::SlidePrefix, "slide"),
         key("IndexFileName", &P::IndexFileName, "index.html"),
+        key("DoubleSizeThumbs", &P::DoubleSizeThumbs, false),
     };
 }
 
@@ -201,6 +246,15 @@ std::vector<BuiltInProfile> builtInProfiles() {
           {"HTMLMid", R"("</tr>","<tr>")"},
           {"HTMLAfter", R"("</tr>","</table>","</body>","</html>")"}}},
         {ProfilePrefix + "slideshowlinked", {{"HTMLImg", EncodeCommaText({SlideLinkWithId})}}},
+        {ProfilePrefix + "responsive",
+         {{"HTMLPre", EncodeCommaText(responsiveHeader())},
+          {"HTMLImg", EncodeCommaText({ResponsiveImageCode})},
+          {"HTMLAfter", R"("</main>","</body>","</html>")"},
+          {"SlideshowImg",
+           R"(<img src="$$URLNAME$$" width="$$WIDTH$$" height="$$HEIGHT$$" alt="$$ALTTEXT$$">)"},
+          {"Slideshow", "1"},
+          {"SlideshowTemplate", ProgramDirectory() + "help/slideshow_responsive.html"},
+          {"DoubleSizeThumbs", "1"}}},
     };
 }
 

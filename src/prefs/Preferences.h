@@ -108,6 +108,8 @@ public:
     std::string SlideshowTemplate;
     std::string SlidePrefix;
     std::string IndexFileName;
+    // Off in a profile without the key.
+    bool DoubleSizeThumbs{};
 
     // Run-time state, never stored.
     std::string IniFileName;

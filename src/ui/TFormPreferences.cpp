@@ -417,6 +417,8 @@ QWidget* TFormPreferences::createHtmlPage() {
     names->addWidget(EditSlidePrefix, 0, 1);
     names->addWidget(indexLabel, 1, 0);
     names->addWidget(EditIndexFilename, 1, 1);
+    CheckBoxDoubleSizeThumbs = new QCheckBox(UiText("Also write double-size thumbnails"));
+    names->addWidget(CheckBoxDoubleSizeThumbs, 2, 0, 1, 3);
     names->setColumnStretch(2, 1);
     // A slide or index file must have a name: an emptied field shows the
     // default name again at once.
@@ -605,6 +607,7 @@ void TFormPreferences::LoadControls() {
     showText(EditSSTemplateFile, p.SlideshowTemplate.empty() ? exampleTemplate() : p.SlideshowTemplate);
     showText(EditSlidePrefix, p.SlidePrefix);
     showText(EditIndexFilename, p.IndexFileName);
+    CheckBoxDoubleSizeThumbs->setChecked(p.DoubleSizeThumbs);
 
     showText(EditViewPrg, p.ViewCommand);
     showText(EditViewParam, p.ViewParam);
@@ -659,6 +662,7 @@ void TFormPreferences::StoreControls(bool all) {
     p.SlideshowTemplate = ToStdString(EditSSTemplateFile->text());
     p.SlidePrefix = ToStdString(EditSlidePrefix->text());
     p.IndexFileName = ToStdString(EditIndexFilename->text());
+    p.DoubleSizeThumbs = CheckBoxDoubleSizeThumbs->isChecked();
     p.MidNum = TryStrToInt(ToStdString(EditMidNum->text())).value_or(1);
 }
 

@@ -81,6 +81,7 @@ public:
     QPushButton* ButtonBrowseSlideshowfile;
     QLineEdit* EditSlidePrefix;
     QLineEdit* EditIndexFilename;
+    QCheckBox* CheckBoxDoubleSizeThumbs;
 
     // Image manipulation programme
     QLineEdit* EditViewPrg;

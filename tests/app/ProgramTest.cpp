@@ -56,7 +56,7 @@ TEST_F(ProgramTest, SavePreferencesStoresTheOptionInTheNamedFile) {
     EXPECT_EQ(run("--ini-file '" + ini + "' --jpeg-quality 70 --save-preferences"), 1);  // no display
     const std::string text = readFile(ini);
     EXPECT_NE(section(text, "GENERAL").find("JPEGQuality=70\r\n"), std::string::npos);
-    for (const char* profile : {"profile_table", "profile_slideshowlinked", "profile_default"})
+    for (const char* profile : {"profile_table", "profile_slideshowlinked", "profile_responsive", "profile_default"})
         EXPECT_FALSE(section(text, profile).empty()) << profile;
     // The default store was created and rewritten before --ini-file replaced it.
     EXPECT_NE(readFile(home.file("Kavel.ini")).find("[profile_default]"), std::string::npos);

@@ -152,6 +152,9 @@ TEST_F(StartUpTest, OptionEffectsOnSettings) {
              EXPECT_TRUE(s.Flags.NoCreateOutputDir);
          }},
         {{"--no-thumbs", "--thumbs"}, [](const Session& s) { EXPECT_FALSE(s.Settings.MenuOnlyOriginals); }},
+        {{"--double-size-thumbs"}, [](const Session& s) { EXPECT_TRUE(s.Preferences->DoubleSizeThumbs); }},
+        {{"-h", "responsive", "--no-double-size-thumbs"},
+         [](const Session& s) { EXPECT_FALSE(s.Preferences->DoubleSizeThumbs); }},
         {{"--thumb-max-height", "80", "--thumb-fixed-size-colour", "#FF8000"},
          [](const Session& s) {
              EXPECT_TRUE(s.Settings.ThumbFixSize);

@@ -20,6 +20,7 @@
 #include "model/Session.h"
 #include "i18n/VersionText.h"
 #include "imaging/JPEGImage.h"
+#include "gallery/TemplateVariables.h"
 #include "imaging/Writer.h"
 #include "metadata/TimgData.h"
 #include "model/DirectoryScan.h"
@@ -133,6 +134,42 @@ TEST_F(SaveRunTest, ThumbnailsCarryTheExifOfTheirOriginalWithTheirOwnSize) {
     TimgData original;
     ASSERT_TRUE(original.ReadMetadata(gallery("a.jpg")));
     EXPECT_EQ(original.GetCommentText(), "Beach");
+}
+
+// A second thumbnail of exactly twice the size, where the photo has the
+// pixels for it, named so that the next scan skips it as a thumbnail.
+TEST_F(SaveRunTest, DoubleSizeThumbnailsWhereThePhotoIsLargeEnough) {
+    prefs().DoubleSizeThumbs = true;
+    writePhoto(photo("small.jpg"), 250, 200);
+    scan({"big.jpg"});
+    ASSERT_TRUE(ActionSaveExecute(session));
+    EXPECT_EQ(sizeOf(gallery("big_th.jpg")), std::make_pair(150, 112));
+    EXPECT_EQ(sizeOf(gallery("big_2x_th.jpg")), std::make_pair(300, 224));
+    EXPECT_EQ(sizeOf(gallery("small_th.jpg")), std::make_pair(150, 120));
+    EXPECT_FALSE(fs::exists(gallery("small_2x_th.jpg")));
+    const TThumb& big = session.List.Items(0);
+    const TThumb& small = session.List.Items(1);
+    EXPECT_EQ(SubstituteEntryVariables("$$TH_SRCSET$$", big, "", prefs()), "big%5Fth.jpg 1x, big%5F2x%5Fth.jpg 2x");
+    EXPECT_EQ(SubstituteEntryVariables("$$TH_SRCSET$$", small, "", prefs()), "small%5Fth.jpg");
+
+    prefs().UseSuffix = false;
+    EXPECT_EQ(DoubleThumbnailFileName(big, prefs()), "_thbig_2x.jpg");
+    for (const std::string name : {"big_2x_th.jpg", "_thbig_2x.jpg"}) {
+        prefs().UseSuffix = name.ends_with("_th.jpg");
+        writePhoto(photo(name), 300, 224);
+        ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+        EXPECT_EQ(session.List.Count(), 2) << name << " is taken for a thumbnail";
+        fs::remove(photo(name));
+    }
+}
+
+// Without the option nothing of it shows: no second file, a srcset of the
+// thumbnail alone.
+TEST_F(SaveRunTest, NoDoubleSizeThumbnailsUntilChosen) {
+    scan({"big.jpg"});
+    ASSERT_TRUE(ActionSaveExecute(session));
+    EXPECT_FALSE(fs::exists(gallery("big_2x_th.jpg")));
+    EXPECT_EQ(SubstituteEntryVariables("$$TH_SRCSET$$", session.List.Items(0), "", prefs()), "big%5Fth.jpg");
 }
 
 TEST_F(SaveRunTest, IndexPageOfEachBuiltInProfile) {

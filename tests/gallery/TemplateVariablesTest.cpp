@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n/Languages.h"
+#include "i18n/Translate.h"
+#include "support/CatalogFiles.h"
+#include "support/ExifSamples.h"
 #include "support/GalleryFixture.h"
+#include "support/JpegBuilder.h"
+#include "support/TiffBuilder.h"
 
 namespace kavel {
 namespace {
@@ -21,6 +27,32 @@ protected:
             EXPECT_EQ(SubstituteEntryVariables(c.text, entry, prefix, preferences), c.expected) << c.text;
     }
 };
+
+// A photograph whose Exif block records the camera and the exposure.
+struct ShotExif {
+    std::string make = "Canon";
+    std::string model = "Canon PowerShot S70";
+    std::string date = "2004:12:31 23:59:58";
+    bool exposure = true;
+    bool recorded35mm = true;
+};
+
+std::string shotJpeg(const ShotExif& shot) {
+    test::TiffBuilder tiff(false);
+    const int exif = tiff.AddDirectory();
+    tiff.Ascii(0, 0x010F, shot.make).Ascii(0, 0x0110, shot.model).Link(0, 0x8769, exif);
+    if (!shot.date.empty()) tiff.Ascii(exif, 0x9003, shot.date);
+    if (shot.exposure) {
+        tiff.Rational(exif, 0x829A, 10, 600).Rational(exif, 0x829D, 28, 10).Short(exif, 0x8827, 200);
+        tiff.Rational(exif, 0x920A, 72, 10);
+        if (shot.recorded35mm) tiff.Short(exif, 0xA405, 35);
+    }
+    return test::JpegBuilder()
+        .Segment(0xE0, test::JfifPayload())
+        .Segment(0xE1, test::ExifPayload(tiff.Build()))
+        .Body(test::EncodeJpeg(40, 30))
+        .Build();
+}
 
 TEST_F(TemplateVariablesTest, EntryValues) {
     TThumb& entry = add("Beach 01.jpg");
@@ -122,6 +154,81 @@ TEST_F(TemplateVariablesTest, NameWithoutExtensionAndFolderWithoutOutputDirector
         {"$$PICTURENAME$$ $$NAME$$", "photo photo"},
         {"$$FOLDERNAME$$", "."},
     });
+}
+
+class CaptionVariablesTest : public TemplateVariablesTest {
+protected:
+    TThumb& addShot(const std::string& name, const ShotExif& shot, const std::string& comment = "") {
+        test::writeFile(photos.file(name), shotJpeg(shot));
+        TThumb& entry = list.AddFile(name);
+        entry.SetComment(comment);
+        return entry;
+    }
+};
+
+TEST_F(CaptionVariablesTest, ShotDateCameraAndExposure) {
+    TThumb& entry = addShot("shot.jpg", {});
+    expectEntryVariables(entry, {
+        {"$$SHOTDATE_ISO$$", "2004-12-31T23:59:58"},
+        {"$$ShotDate$$", "December 31, 2004, 23:59"},
+        {"$$CAMERA$$", "Canon PowerShot S70"},
+        {"$$EXPOSURE$$", "1/60 s, f/2.8, ISO 200, 7.2 mm (35 mm equiv.)"},
+        {"$$NEXT_CAMERA$$", "$$NEXT_CAMERA$$"},
+    });
+    expectEntryVariables(entry, {{"$$NEXT_CAMERA$$ $$CAMERA$$", "Canon PowerShot S70 $$CAMERA$$"}}, "NEXT_");
+}
+
+// The long date is written in the language in use, in its own order.
+TEST_F(CaptionVariablesTest, TheLongDateFollowsTheLanguage) {
+    TThumb& entry = addShot("shot.jpg", {.date = "2026:03:05 07:08:09", .recorded35mm = false});
+    UseLanguage("de", test::BuiltCatalogDirectory());
+    const std::string german = SubstituteEntryVariables("$$SHOTDATE$$|$$EXPOSURE$$", entry, "", preferences);
+    ActivateCatalog(nullptr, "C");
+    EXPECT_EQ(german, "5. März 2026, 07:08|1/60 s, f/2.8, ISO 200, 7.2 mm");
+}
+
+TEST_F(CaptionVariablesTest, ValuesAreEmptyWhereThePhotographSaysNothing) {
+    const TThumb& withoutExif = add("plain.jpg");
+    const TThumb& withoutValues = addShot("bare.jpg", {.make = "", .model = "", .date = "", .exposure = false});
+    for (const TThumb* entry : {&withoutExif, &withoutValues})
+        expectEntryVariables(*entry, {{"[$$SHOTDATE_ISO$$|$$SHOTDATE$$|$$CAMERA$$|$$EXPOSURE$$]", "[|||]"}});
+}
+
+TEST_F(CaptionVariablesTest, CameraNamesTheMakeOnceAndIsHtmlEncoded) {
+    const struct {
+        std::string make;
+        std::string model;
+        std::string expected;
+    } cases[] = {
+        {"NIKON CORPORATION", "NIKON D70", "NIKON D70"},
+        {"Canon", "Canon EOS 5D", "Canon EOS 5D"},
+        {"FUJIFILM", "X-T3", "FUJIFILM X-T3"},
+        {"Black & White", "<Model>", "Black &amp; White &lt;Model&gt;"},
+        {"OnlyMake", "", "OnlyMake"},
+        {"", "OnlyModel", "OnlyModel"},
+    };
+    for (const auto& c : cases) {
+        TThumb& entry = addShot("camera.jpg", {.make = c.make, .model = c.model});
+        EXPECT_EQ(SubstituteEntryVariables("$$CAMERA$$", entry, "", preferences), c.expected) << c.make;
+        list.Remove(entry);
+    }
+}
+
+TEST_F(CaptionVariablesTest, AltTextIsTheCommentWithoutTagsElseTheFileName) {
+    const struct {
+        std::string comment;
+        std::string expected;
+    } cases[] = {
+        {"<b>Tom</b> & Jerry", "Tom &amp; Jerry"},
+        {"", "alt.jpg"},
+        {"  ", "alt.jpg"},
+        {"$$NAME$$", "$$NAME$$"},
+    };
+    for (const auto& c : cases) {
+        TThumb& entry = add("alt.jpg", c.comment);
+        EXPECT_EQ(SubstituteEntryVariables("$$ALTTEXT$$", entry, "", preferences), c.expected) << c.comment;
+        list.Remove(entry);
+    }
 }
 
 TEST_F(TemplateVariablesTest, IndexCounters) {

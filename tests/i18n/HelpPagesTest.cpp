@@ -44,7 +44,7 @@ TEST_P(HelpPages, DocumentTheSlideMarkersAndTheVariables) {
           "$$URLSLIDENAME$$", "$$WIDTH$$", "$$HEIGHT$$", "$$TH_WIDTH$$", "$$TH_HEIGHT$$", "$$SIZE$$", "$$COMMENT$$",
           "$$COMMENT_STRIPHTML$$", "$$COMMENT_STRIPHTML_ENCODED$$", "$$COMMENT_KEEPHTML$$", "$$FOLDERNAME$$",
           "$$INDEXFILENAME$$", "$$URLINDEXFILENAME$$", "$$IMGNUMBER$$", "$$IMGCOUNT$$", "$$IMGNUMBER_LZ$$",
-          "$$IMGCOUNT_LZ$$"})
+          "$$IMGCOUNT_LZ$$", "$$ALTTEXT$$", "$$SHOTDATE$$", "$$SHOTDATE_ISO$$", "$$CAMERA$$", "$$EXPOSURE$$", "$$TH_SRCSET$$"})
         EXPECT_NE(html.find(variable), std::string::npos) << variable;
 }
 

@@ -85,7 +85,7 @@ Lines keysOf(const Section& section) {
 const Lines ProfileKeys = {"HTMLPre",       "HTMLImg",           "HTMLMid",       "HTMLAfter",
                            "SlideshowFirstSlide", "SlideshowLastSlide", "SlideshowPrevFirst", "SlideshowNextLast",
                            "SlideshowImg",  "SlideshowNext",     "SlideshowPrev", "Slideshow",
-                           "SlideshowTemplate",   "SlidePrefix",        "IndexFileName"};
+                           "SlideshowTemplate",   "SlidePrefix",        "IndexFileName", "DoubleSizeThumbs"};
 
 const std::string ImageCodeWithId =
     R"~(<a href="$$URLNAME$$"><img id="image_$$IMGNUMBER$$" src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~";
@@ -127,17 +127,19 @@ TEST_F(Preferences, FirstStartWritesTheProfilesAtOnceAndGeneralAtExit) {
     {
         TPreferences prefs(path, collect());
         const auto sections = sectionsOf(path);
-        ASSERT_EQ(namesOf(sections), (Lines{"profile_table", "profile_slideshowlinked", "profile_default"}));
+        ASSERT_EQ(namesOf(sections), (Lines{"profile_table", "profile_slideshowlinked", "profile_responsive", "profile_default"}));
         EXPECT_EQ(keysOf(sections[0]), (Lines{"HTMLPre", "HTMLImg", "HTMLMid", "HTMLAfter"}));
         EXPECT_EQ(keysOf(sections[1]), (Lines{"HTMLImg"}));
-        EXPECT_EQ(keysOf(sections[2]), ProfileKeys);
-        EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "default"}));
+        EXPECT_EQ(keysOf(sections[2]), (Lines{"HTMLPre", "HTMLImg", "HTMLAfter", "SlideshowImg", "Slideshow",
+                                               "SlideshowTemplate", "DoubleSizeThumbs"}));
+        EXPECT_EQ(keysOf(sections[3]), ProfileKeys);
+        EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "responsive", "default"}));
         EXPECT_EQ(prefs.ProfileName, "default");
         EXPECT_FALSE(prefs.CommandLineOverride);
     }
     const auto sections = sectionsOf(path);
     ASSERT_EQ(namesOf(sections),
-              (Lines{"profile_table", "profile_slideshowlinked", "profile_default", "GENERAL"}));
+              (Lines{"profile_table", "profile_slideshowlinked", "profile_responsive", "profile_default", "GENERAL"}));
     const Lines generalKeys = {
         "ImageNamesInSlideNames", "ConvertSpacesWhenTyping", "UseRotLProgramme", "UseRotRProgramme",
         "CommentsToOriginal", "ExifToThumbs", "ExifToOriginals", "LowerCaseSaving", "IgnoreInactive",
@@ -148,14 +150,14 @@ TEST_F(Preferences, FirstStartWritesTheProfilesAtOnceAndGeneralAtExit) {
         "DirectoryName", "CreateIndex", "ProfileName", "ResampleCommand", "RotateLeftCommand",
         "RotateRightCommand", "ViewCommand", "ResampleParam", "RotateLeftParam", "RotateRightParam", "ViewParam",
         "JPEGQuality"};
-    EXPECT_EQ(keysOf(sections[3]), generalKeys) << "Language is left out while empty";
+    EXPECT_EQ(keysOf(sections[4]), generalKeys) << "Language is left out while empty";
     const Lines someLines = {"ExifToThumbs=1", "OriginalAlgorithm=Lanczos3", "ImgFixSizeColour=#000000",
                              "Suffix=_th", "LastDir=", "ProfileName=default",
                              "ResampleCommand=%PROGRAMFILES%\\IrfanView\\i_view32.exe",
                              "ViewCommand=xdg-open", "ViewParam=\"$$NAME$$\"", "JPEGQuality=85",
                              "OrigConstrHeightFlag=0"};
     for (const auto& line : someLines)
-        EXPECT_NE(std::find(sections[3].lines.begin(), sections[3].lines.end(), line), sections[3].lines.end())
+        EXPECT_NE(std::find(sections[4].lines.begin(), sections[4].lines.end(), line), sections[4].lines.end())
             << line;
     EXPECT_TRUE(reports.empty());
 }
@@ -202,6 +204,31 @@ TEST_F(Preferences, BuiltInProfilesAreStoredInTheirExactForm) {
 
     EXPECT_EQ(DecodeCommaText(*valueIn(linked, "HTMLImg")),
               Lines{R"~(<a href="$$URLSLIDENAME$$"><img id="image_$$IMGNUMBER$$" src="$$TH_URLNAME$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="Thumb for $$NAME$$ ($$SIZE$$ KB)"></a>)~"});
+}
+
+// The responsive profile writes slides of its own template, each thumbnail
+// links to its slide, and the figure's id is where a slide leads back to.
+TEST_F(Preferences, TheResponsiveProfileLinksEveryThumbnailToItsSlide) {
+    TPreferences prefs(path, collect());
+    prefs.SelectProfile("responsive");
+    EXPECT_TRUE(prefs.Slideshow);
+    EXPECT_TRUE(prefs.DoubleSizeThumbs);
+    EXPECT_EQ(prefs.SlideshowTemplate, ProgramDirectory() + "help/slideshow_responsive.html");
+    ASSERT_EQ(prefs.HTMLImg.size(), 1u);
+    const std::string& image = prefs.HTMLImg[0];
+    for (const char* part : {R"(<figure id="image_$$IMGNUMBER$$">)", R"(<a href="$$URLSLIDENAME$$">)",
+                             R"(width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$")", R"(alt="$$ALTTEXT$$")",
+                             R"(loading="lazy")", R"(srcset="$$TH_SRCSET$$")", "<figcaption>", "$$SHOTDATE$$", "$$CAMERA$$", "$$EXPOSURE$$"})
+        EXPECT_NE(image.find(part), std::string::npos) << part;
+    ASSERT_GE(prefs.HTMLPre.size(), 5u);
+    EXPECT_EQ(prefs.HTMLPre[0], "<!DOCTYPE html>");
+    EXPECT_EQ(prefs.HTMLPre[1], R"(<html lang="en">)");
+    EXPECT_EQ(prefs.HTMLPre[3], R"(<meta charset="utf-8">)");
+    EXPECT_EQ(prefs.HTMLPre[4], R"(<meta name="viewport" content="width=device-width, initial-scale=1">)");
+    EXPECT_EQ(prefs.HTMLPre.back(), "<main>");
+    EXPECT_EQ(prefs.HTMLAfter, (Lines{"</main>", "</body>", "</html>"}));
+    EXPECT_TRUE(prefs.HTMLMid.empty());
+    EXPECT_NE(prefs.SlideshowImg.find(R"(alt="$$ALTTEXT$$")"), std::string::npos);
 }
 
 TEST_F(Preferences, StartUpAndSwitchDefaultsDifferInTheImageCode) {
@@ -276,7 +303,7 @@ TEST_F(Preferences, OverrideLeavesGeneralAsItWasButStartUpStillRewrites) {
         prefs.Slideshow = true;
     }
     const auto sections = sectionsOf(path);
-    EXPECT_EQ(namesOf(sections), (Lines{"GENERAL", "profile_table", "profile_slideshowlinked", "profile_default"}));
+    EXPECT_EQ(namesOf(sections), (Lines{"GENERAL", "profile_table", "profile_slideshowlinked", "profile_responsive", "profile_default"}));
     EXPECT_EQ(sections[0].lines, Lines{"JPEGQuality=70"});
     EXPECT_EQ(valueIn(*find(sections, "profile_default"), "Slideshow"), "0");
 }
@@ -333,8 +360,8 @@ TEST_F(Preferences, SwitchingAwayAndBackKeepsBothProfiles) {
     const auto after = sectionsOf(path);
     EXPECT_EQ(find(after, "profile_A")->lines, find(before, "profile_A")->lines);
     EXPECT_EQ(find(after, "profile_B")->lines, find(before, "profile_B")->lines);
-    EXPECT_EQ(keysOf(*find(after, "profile_A")).size(), 15u);
-    EXPECT_EQ(keysOf(*find(after, "profile_B")).size(), 15u);
+    EXPECT_EQ(keysOf(*find(after, "profile_A")).size(), ProfileKeys.size());
+    EXPECT_EQ(keysOf(*find(after, "profile_B")).size(), ProfileKeys.size());
     EXPECT_EQ(valueIn(*find(after, "profile_A"), "HTMLImg"), "<td> $$NAME$$ </td>") << "hand-written form kept";
     EXPECT_EQ(valueIn(*find(after, "profile_B"), "HTMLPre"), R"("<p class=""b"">")");
 }
@@ -352,9 +379,9 @@ TEST_F(Preferences, EditedCodeBlocksAreStoredOnTheNextSwitch) {
 TEST_F(Preferences, ProfileNamesListOnlyExactPrefix) {
     writeFile(path, "[Profile_Upper]\r\nk=1\r\n[profile_my gallery]\r\nk=1\r\n[profile_empty]\r\n");
     TPreferences prefs(path, collect());
-    EXPECT_EQ(prefs.ProfileNames, (Lines{"my gallery", "table", "slideshowlinked", "default"}));
+    EXPECT_EQ(prefs.ProfileNames, (Lines{"my gallery", "table", "slideshowlinked", "responsive", "default"}));
     prefs.SelectProfile("upper");
-    EXPECT_EQ(prefs.ProfileNames, (Lines{"my gallery", "table", "slideshowlinked", "default"}))
+    EXPECT_EQ(prefs.ProfileNames, (Lines{"my gallery", "table", "slideshowlinked", "responsive", "default"}))
         << "the section is found without regard to case but keeps its header";
 }
 
@@ -365,13 +392,13 @@ TEST_F(Preferences, RemovingAProfileMakesDefaultCurrent) {
     prefs.IndexFileName = "x.html";
     prefs.SelectProfile("y");
     prefs.SelectProfile("x");
-    ASSERT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "default", "x", "y"}));
+    ASSERT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "responsive", "default", "x", "y"}));
 
     prefs.RemoveProfile("x");
     EXPECT_EQ(prefs.ProfileName, "default");
     EXPECT_EQ(prefs.IndexFileName, "start.html");
     EXPECT_EQ(prefs.HTMLImg, Lines{ImageCodeWithId});
-    EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "default", "y"}));
+    EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "responsive", "default", "y"}));
     EXPECT_NE(find(sectionsOf(path), "profile_y"), nullptr);
     EXPECT_EQ(find(sectionsOf(path), "profile_x"), nullptr);
 
@@ -451,7 +478,7 @@ TEST_F(Preferences, UnwritableFileIsReportedOnceAndTheStoreKeepsWorking) {
         prefs.SelectProfile("default");
         prefs.SelectProfile("x");
         EXPECT_EQ(prefs.HTMLMid, Lines{"<hr>"});
-        EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "default", "x"}));
+        EXPECT_EQ(prefs.ProfileNames, (Lines{"table", "slideshowlinked", "responsive", "default", "x"}));
         prefs.RemoveProfile("x");
         EXPECT_EQ(prefs.ProfileName, "default");
     }

@@ -1,6 +1,7 @@
 // Writes a folder of sample photographs for trying Kavel out: painted
 // landscapes at different times of day, each with the Exif block a camera
-// writes (make, model, shot date, pixel size) and most with a comment.
+// writes (make, model, shot date, exposure, focal length, pixel size) and most
+// with a comment.
 //
 //   kavel_sample_photos DIRECTORY
 #include <algorithm>
@@ -120,16 +121,22 @@ Samples paint(const Scene& scene) {
 
 std::string exifFor(const Scene& scene) {
     kavel::test::TiffBuilder tiff(false);
-    const int ifd0 = tiff.AddDirectory();
+    // Directory 0 is IFD0, there from the start.
+    const int ifd0 = 0;
     const int exif = tiff.AddDirectory();
     tiff.Ascii(ifd0, 0x010F, "Kavel Camera Works")
         .Ascii(ifd0, 0x0110, "KX-1 Landscape")
         .Ascii(ifd0, 0x0132, scene.shotDate)
         .Link(ifd0, 0x8769, exif)
+        .Rational(exif, 0x829A, 1, 50u * scene.seed)
+        .Rational(exif, 0x829D, 40 + 15 * scene.seed, 10)
+        .Short(exif, 0x8827, static_cast<std::uint16_t>(100 * scene.seed))
         .Ascii(exif, 0x9003, scene.shotDate)
         .Ascii(exif, 0x9004, scene.shotDate)
+        .Rational(exif, 0x920A, 120 + 40 * scene.seed, 10)
         .Long(exif, 0xA002, static_cast<std::uint32_t>(scene.width))
-        .Long(exif, 0xA003, static_cast<std::uint32_t>(scene.height));
+        .Long(exif, 0xA003, static_cast<std::uint32_t>(scene.height))
+        .Short(exif, 0xA405, static_cast<std::uint16_t>(18 + 6 * scene.seed));
     return kavel::test::ExifPayload(tiff.Build());
 }
 

@@ -331,7 +331,7 @@ TEST_F(TFormPreferencesTest, TheProfileListIsSortedWithTheCurrentProfileSelected
     preferences->SelectProfile("album");
     preferences->SelectProfile("table");
     open();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "slideshowlinked", "table", "Zeta"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "responsive", "slideshowlinked", "table", "Zeta"}));
     EXPECT_EQ(selected(), "table");
 }
 
@@ -350,6 +350,21 @@ TEST_F(TFormPreferencesTest, ClickingAProfileKeepsTheProfileFieldsAndDropsTheOth
     EXPECT_EQ(selected(), "table");
 }
 
+// The double-size thumbnails belong to the profile: the box shows each
+// profile's own choice and a switch stores it.
+TEST_F(TFormPreferencesTest, DoubleSizeThumbnailsAreAProfileChoice) {
+    open();
+    EXPECT_FALSE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
+    dialog->CheckBoxDoubleSizeThumbs->setChecked(true);
+    clickProfile("responsive");
+    EXPECT_EQ(stored("default", "DoubleSizeThumbs"), "1");
+    EXPECT_TRUE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
+    dialog->CheckBoxDoubleSizeThumbs->setChecked(false);
+    clickProfile("table");
+    EXPECT_EQ(stored("responsive", "DoubleSizeThumbs"), "0");
+    EXPECT_FALSE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
+}
+
 TEST_F(TFormPreferencesTest, AddTrimsTheNameAndStartsTheProfileWithTheSwitchDefaults) {
     open();
     EXPECT_FALSE(dialog->ButtonAddProfile->isEnabled());
@@ -364,7 +379,7 @@ TEST_F(TFormPreferencesTest, AddTrimsTheNameAndStartsTheProfileWithTheSwitchDefa
     EXPECT_EQ(preferences->ProfileName, "my holiday");
     EXPECT_EQ(preferences->HTMLImg, kSwitchImageCode);
     EXPECT_EQ(selected(), "my holiday");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"default", "my holiday", "slideshowlinked", "table"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"default", "my holiday", "responsive", "slideshowlinked", "table"}));
 }
 
 TEST_F(TFormPreferencesTest, AddingANameThatIsListedOnlySelectsIt) {
@@ -373,7 +388,7 @@ TEST_F(TFormPreferencesTest, AddingANameThatIsListedOnlySelectsIt) {
     click(dialog->ButtonAddProfile);
     EXPECT_EQ(selected(), "table");
     EXPECT_EQ(preferences->ProfileName, "default");
-    EXPECT_EQ(listed().size(), 3u);
+    EXPECT_EQ(listed().size(), 4u);
 }
 
 // The current profile with a value of its own in each of the fifteen keys.
@@ -456,7 +471,7 @@ TEST_F(TFormPreferencesTest, DeletingDefaultAsksNothingAndDoesNothing) {
     const std::string before = file().text();
     click(dialog->ButtonDeleteProfile);
     EXPECT_TRUE(boxes.Asked().empty());
-    EXPECT_EQ(listed().size(), 3u);
+    EXPECT_EQ(listed().size(), 4u);
     EXPECT_EQ(file().text(), before);
 }
 
@@ -486,7 +501,7 @@ TEST_F(TFormPreferencesTest, DeletingTheCurrentProfileMakesTheFirstInSortedOrder
     EXPECT_EQ(preferences->ProfileName, "album");
     EXPECT_EQ(preferences->SlidePrefix, "alb");
     EXPECT_EQ(selected(), "album");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "slideshowlinked"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"album", "default", "responsive", "slideshowlinked"}));
     EXPECT_FALSE(file().sectionExists("profile_table"));
     EXPECT_EQ(DecodeCommaText(stored("default", "HTMLMid")), Lines{"default's own"});
     EXPECT_EQ(dialog->EditSlidePrefix->text(), QStringLiteral("alb"));
