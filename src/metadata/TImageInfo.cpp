@@ -23,6 +23,7 @@ enum Tag : std::uint16_t {
     kImageLength = 0x0101,
     kMake = 0x010F,
     kModel = 0x0110,
+    kOrientation = 0x0112,
     kDateTime = 0x0132,
     kSubIfds = 0x014A,
     kExifOffset = 0x8769,
@@ -138,6 +139,16 @@ void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_vi
             info.PixelHeight = RoundToInt(info.NumericValue(raw, type));
             break;
         case kMake: info.MakeText = cut(text, 32); break;
+        case kOrientation:
+            // IFD0's entry comes first: its tag sorts before every pointer to
+            // a nested directory, and the thumbnail's IFD1 is not walked.
+            if (info.OrientationPos != 0) break;
+            info.OrientationPos = static_cast<int>(entryPos + 8);
+            if (type == kShort && byteCount == 2) {
+                const int value = info.ReadU16(valuePos);
+                info.Orientation = value >= 1 && value <= 8 ? value : 0;
+            }
+            break;
         case kModel: info.ModelText = cut(text, 40); break;
         case kDateTime:
             info.DateTimePos = pos;
@@ -416,6 +427,13 @@ void TImageInfo::AdjustDimensions(int height, int width) {
     if (width == PixelWidth && height == PixelHeight) return;
     writeSize(*this, HeightPos, height);
     writeSize(*this, WidthPos, width);
+}
+
+bool TImageInfo::WriteOrientation(int value) {
+    if (!Owner.ExifBlock || OrientationPos <= 0 || Orientation == 0 || value < 1 || value > 8) return false;
+    if (!WriteU16(Owner.ExifBlock->Bytes, OrientationPos, static_cast<std::uint16_t>(value))) return false;
+    Orientation = value;
+    return true;
 }
 
 void TImageInfo::WalkMakerNote(std::string_view note, const std::vector<TTagEntry>& table, std::int64_t ifdOffset,

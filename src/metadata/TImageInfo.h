@@ -54,6 +54,10 @@ public:
     std::string MakerTrace;
     bool MakerNoteKnown = false;
     int MakerNotePos = 0;
+    // The Orientation entry of IFD0: its value (1-8; 0 when there is none,
+    // it is not one SHORT or holds no orientation) and the position of its value field.
+    int Orientation = 0;
+    int OrientationPos = 0;
 
     // Directories walked for this block, as (offset base, start position).
     std::set<std::pair<std::int64_t, std::int64_t>> VisitedDirectories;
@@ -93,6 +97,9 @@ public:
     // still lies at the same position with room for all its bytes.
     void WriteDateValues(const StoredDates& dates);
     void AdjustDimensions(int height, int width);
+    // Stores value (1-8) in the Orientation entry's two bytes; false, with
+    // nothing written, when the block has no such entry to hold it.
+    bool WriteOrientation(int value);
 
     // Decodes one maker-note directory with a maker table into tag-list
     // entries and MakerTrace lines; see TmsInfo for the offsets. Never

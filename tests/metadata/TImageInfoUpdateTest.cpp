@@ -131,6 +131,63 @@ TEST(TImageInfoUpdate, SizeEntriesWhoseFieldIsNoValueStayUnchanged) {
     EXPECT_EQ(block.segment(), block.original());
 }
 
+struct OrientationCase {
+    const char* name;
+    bool bigEndian;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint16_t stored;
+    int read;       // the value the walk gives
+    bool writable;  // whether 6 can be stored in its place
+};
+
+class OrientationEntry : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(OrientationEntry, IsReadFromIfd0AndRewrittenInItsTwoBytesOnly) {
+    const OrientationCase& c = GetParam();
+    TiffBuilder tiff(c.bigEndian);
+    const int exif = tiff.AddDirectory();
+    const int thumbnail = tiff.AddDirectory();
+    const std::string value = c.type == 3 ? tiff.U16(c.stored) + tiff.U16(c.stored) : tiff.U32(c.stored);
+    tiff.Entry(0, 0x0112, c.type, c.count, value.substr(0, c.count * (c.type == 3 ? 2 : 4)))
+        .Link(0, 0x8769, exif)
+        .Short(exif, 0x0112, 3)
+        .Link(0, 0x8825, thumbnail)
+        .Short(thumbnail, 0x0112, 5);
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    TImageInfo& info = block.info();
+    ASSERT_EQ(info.Orientation, c.read);
+
+    EXPECT_EQ(info.WriteOrientation(6), c.writable);
+    if (!c.writable) {
+        EXPECT_EQ(block.segment(), block.original());
+        return;
+    }
+    const int pos = test::SegmentPosition(tiff.FieldOffset(0, 0x0112));
+    EXPECT_EQ(info.OrientationPos, pos);
+    EXPECT_EQ(block.at(pos, 2), tiff.U16(6));
+    EXPECT_EQ(info.Orientation, 6);
+    expectOnlyChanged(block.original(), block.segment(), {{pos, 2}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OrientationEntry,
+    testing::Values(OrientationCase{"IntelShort", false, 3, 1, 8, 8, true},
+                    OrientationCase{"MotorolaShort", true, 3, 1, 1, 1, true},
+                    OrientationCase{"NoOrientationValue", false, 3, 1, 9, 0, false},
+                    OrientationCase{"LongIsNotTheEntry", true, 4, 1, 6, 0, false},
+                    OrientationCase{"TwoShortsAreNotTheEntry", false, 3, 2, 6, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TImageInfoUpdate, BlockWithoutOrientationTakesNone) {
+    TiffBuilder tiff(false);
+    tiff.Ascii(0, 0x010F, "Maker");
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    EXPECT_EQ(block.info().Orientation, 0);
+    EXPECT_FALSE(block.info().WriteOrientation(1));
+    EXPECT_EQ(block.segment(), block.original());
+}
+
 TEST(TImageInfoUpdate, BlockWithoutSizeOrDatesIsNotChanged) {
     TiffBuilder tiff(false);
     tiff.Ascii(0, 0x010F, "Maker");
