@@ -57,6 +57,13 @@ std::string srcset(const TThumb& entry, const std::string& thumbName, const TPre
     return UrlEncode(thumbName) + " 1x, " + UrlEncode(DoubleThumbnailFileName(entry, preferences)) + " 2x";
 }
 
+// Thumbnails that a browser is to load at once: about what the first screen
+// of a desktop shows (three rows of seven to nine). The ones after them wait
+// until the reader scrolls towards them, which a phone, showing only six,
+// would want sooner; but a first screen that waits for its images looks
+// broken, and a few small thumbnails more cost little.
+constexpr int kThumbnailsLoadedAtOnce = 24;
+
 }  // namespace
 
 std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry, std::string_view prefix,
@@ -108,6 +115,7 @@ std::string SubstituteIndexVariables(std::string_view text, const TThumb& entry,
     s.replace("IMGNUMBER", std::to_string(number));
     s.replace("IMGCOUNT_LZ", ThreeDigits(count));
     s.replace("IMGNUMBER_LZ", ThreeDigits(number));
+    s.replace("TH_LOADING", number <= kThumbnailsLoadedAtOnce ? "eager" : "lazy");
     return std::move(s).result();
 }
 

@@ -27,7 +27,8 @@ std::string SubstituteEntryVariables(std::string_view text, const TThumb& entry,
 
 // SubstituteEntryVariables, then the counters IMGCOUNT and IMGNUMBER and their
 // three-digit forms IMGCOUNT_LZ and IMGNUMBER_LZ ("005"), written with the
-// same prefix.
+// same prefix, and TH_LOADING, the value of an img element's loading
+// attribute: "eager" for the first screenful of thumbnails, "lazy" after.
 std::string SubstituteIndexVariables(std::string_view text, const TThumb& entry, int number, int count,
                                      std::string_view prefix, const TPreferences& preferences);
 

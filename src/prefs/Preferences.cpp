@@ -196,7 +196,7 @@ Lines responsiveHeader() {
 
 // The figure's id is the place a slide leads back to.
 const std::string ResponsiveImageCode =
-    R"~(<figure id="image_$$IMGNUMBER$$"><a href="$$URLSLIDENAME$$"><img src="$$TH_URLNAME$$" srcset="$$TH_SRCSET$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="$$ALTTEXT$$" loading="lazy"></a>)~"
+    R"~(<figure id="image_$$IMGNUMBER$$"><a href="$$URLSLIDENAME$$"><img src="$$TH_URLNAME$$" srcset="$$TH_SRCSET$$" width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$" alt="$$ALTTEXT$$" loading="$$TH_LOADING$$"></a>)~"
     R"~(<figcaption><div class="comment">$$COMMENT_STRIPHTML_ENCODED$$</div><div class="date">$$SHOTDATE$$</div><div class="camera">$$CAMERA$$</div><div class="exposure">$$EXPOSURE$$</div></figcaption></figure>)~";
 
 enum class ProfileDefaults { StartUp, Switch };

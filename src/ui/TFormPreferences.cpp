@@ -95,6 +95,9 @@ struct ProfileCopy {
     std::string SlideshowNext;
     bool Slideshow;
     std::string SlideshowTemplate;
+    // A copy of a profile that writes double-size thumbnails for its srcset
+    // code is to write them too.
+    bool DoubleSizeThumbs;
 };
 
 bool isControlOrBlank(QChar c) { return c.unicode() <= 32; }
@@ -459,6 +462,7 @@ void TFormPreferences::connectCodeButtons() {
         connect(button, &QPushButton::clicked, this, [this, block = block] {
             TFormPreferencesEditor editor(this);
             editor.SetMultiLine(true);
+            editor.ShowVariableMenu();
             editor.SetCodeValue(EncodeCommaText(preferences_.*block));
             if (editor.Execute()) preferences_.*block = DecodeCommaText(editor.GetCodeValue());
         });
@@ -467,6 +471,7 @@ void TFormPreferences::connectCodeButtons() {
         connect(button, &QPushButton::clicked, this, [this, line = line] {
             TFormPreferencesEditor editor(this);
             editor.SetMultiLine(false);
+            editor.ShowVariableMenu();
             editor.SetCodeValue(preferences_.*line);
             if (editor.Execute()) preferences_.*line = editor.GetCodeValue();
         });
@@ -734,11 +739,20 @@ bool TFormPreferences::addProfile() {
 
 void TFormPreferences::copyProfile() {
     const TPreferences& p = preferences_;
-    // The template is the one the profile being left is stored with: the
-    // field's text, which the switch stores before it leaves.
-    const ProfileCopy copy{p.HTMLImg,      p.HTMLPre,       p.HTMLMid,       p.HTMLAfter,
-                           p.SlideshowPrevFirst, p.SlideshowNextLast, p.SlideshowPrev, p.SlideshowNext,
-                           p.Slideshow,    ToStdString(EditSSTemplateFile->text())};
+    // The template and the double-size switch are the ones the profile being
+    // left is stored with: the controls' values, which the switch stores
+    // before it leaves.
+    const ProfileCopy copy{p.HTMLImg,
+                           p.HTMLPre,
+                           p.HTMLMid,
+                           p.HTMLAfter,
+                           p.SlideshowPrevFirst,
+                           p.SlideshowNextLast,
+                           p.SlideshowPrev,
+                           p.SlideshowNext,
+                           p.Slideshow,
+                           ToStdString(EditSSTemplateFile->text()),
+                           CheckBoxDoubleSizeThumbs->isChecked()};
     // A copy onto a name that is there already only selects it.
     if (!addProfile()) return;
     const QString name = EditNewProfile->text();
@@ -753,6 +767,7 @@ void TFormPreferences::copyProfile() {
     target.SlideshowNext = copy.SlideshowNext;
     target.Slideshow = copy.Slideshow;
     target.SlideshowTemplate = copy.SlideshowTemplate;
+    target.DoubleSizeThumbs = copy.DoubleSizeThumbs;
     LoadControls();
     EditNewProfile->setText(name);
 }

@@ -7,11 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gallery/TemplateVariableList.h"
 #include "prefs/CommaText.h"
 #include "ui/UiText.h"
 
@@ -29,6 +32,15 @@ QString withNewlines(QString text) { return text.replace(QChar::ParagraphSeparat
 
 QString beforeZeroByte(const std::string& text) {
     return QString::fromStdString(text.substr(0, std::min(text.find('\0'), text.size())));
+}
+
+QMenu* variableMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    for (const TemplateVariableGroup& group : TemplateVariableGroups()) {
+        QMenu* groupMenu = menu->addMenu(UiText(group.Title));
+        for (const std::string& name : group.Names) groupMenu->addAction(QString::fromStdString(name));
+    }
+    return menu;
 }
 
 }  // namespace
@@ -56,7 +68,18 @@ TFormPreferencesEditor::TFormPreferencesEditor(QWidget* parent) : QDialog(parent
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    ButtonVariables = new QToolButton;
+    ButtonVariables->setText(QStringLiteral("+"));
+    ButtonVariables->setToolTip(UiText("Insert a variable"));
+    ButtonVariables->setAccessibleName(UiText("Insert a variable"));
+    ButtonVariables->setPopupMode(QToolButton::InstantPopup);
+    ButtonVariables->setMenu(variableMenu(ButtonVariables));
+    ButtonVariables->hide();
+    connect(ButtonVariables->menu(), &QMenu::triggered, this,
+            [this](QAction* action) { insertVariable(action->text()); });
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonVariables);
     buttons->addStretch(1);
     buttons->addWidget(ButtonOK);
     buttons->addWidget(ButtonCancel);
@@ -146,6 +169,18 @@ void TFormPreferencesEditor::SetNote(const std::string& note) {
     LabelNote->setText(ToQString(note));
     LabelNote->setVisible(!note.empty());
     fitHeight();
+}
+
+void TFormPreferencesEditor::ShowVariableMenu() { ButtonVariables->show(); }
+
+void TFormPreferencesEditor::insertVariable(const QString& name) {
+    if (multiLine_) {
+        MemoCode->insertPlainText(name);
+        MemoCode->setFocus();
+    } else {
+        EditCode->insert(name);
+        EditCode->setFocus();
+    }
 }
 
 bool TFormPreferencesEditor::OptionChecked() const { return CheckBoxOption->isChecked(); }

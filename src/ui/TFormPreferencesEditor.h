@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace kavel {
 
@@ -46,6 +47,9 @@ public:
     void SetOptionChecked(bool checked);
     // A line above the text, shown exactly when it is not empty.
     void SetNote(const std::string& note);
+    // Shows the "+" button whose menu inserts a template variable at the
+    // cursor, for profile code.
+    void ShowVariableMenu();
 
     // Runs the editor modally; true when it was closed with OK.
     bool Execute();
@@ -56,12 +60,14 @@ public:
     QCheckBox* CheckBoxOption;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
+    QToolButton* ButtonVariables;
 
 private:
     void setLines(const std::vector<std::string>& lines);
     std::vector<std::string> lines() const;
     QString memoText() const;
     void fitHeight();
+    void insertVariable(const QString& name);
 
     bool multiLine_ = true;
 };

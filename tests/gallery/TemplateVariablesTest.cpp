@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gallery/TemplateVariableList.h"
 #include "i18n/Languages.h"
 #include "i18n/Translate.h"
 #include "support/CatalogFiles.h"
@@ -245,6 +246,21 @@ TEST_F(TemplateVariablesTest, IndexCounters) {
               "-001 1234");
     EXPECT_EQ(SubstituteIndexVariables("$$NEXT_IMGNUMBER$$ $$IMGNUMBER$$", entry, 2, 3, "NEXT_", preferences),
               "2 $$IMGNUMBER$$");
+    for (const auto& [number, loading] : {std::pair{1, "eager"}, {24, "eager"}, {25, "lazy"}})
+        EXPECT_EQ(SubstituteIndexVariables("$$TH_LOADING$$", entry, number, 30, "", preferences), loading) << number;
+}
+
+// The editor's menu offers only what the pages fill in.
+TEST_F(TemplateVariablesTest, EveryListedVariableIsFilledIn) {
+    TThumb& entry = add("five.jpg");
+    for (const TemplateVariableGroup& group : TemplateVariableGroups()) {
+        for (const std::string& name : group.Names) {
+            std::string prefix;
+            for (const char* p : {"PREV_", "NEXT_", "FIRST_", "LAST_"})
+                if (name.starts_with(std::string("$$") + p)) prefix = p;
+            EXPECT_NE(SubstituteIndexVariables(name, entry, 5, 12, prefix, preferences), name) << name;
+        }
+    }
 }
 
 TEST_F(TemplateVariablesTest, ComputedCommentIsNotRescannedButCountersStillAre) {

@@ -218,7 +218,7 @@ TEST_F(Preferences, TheResponsiveProfileLinksEveryThumbnailToItsSlide) {
     const std::string& image = prefs.HTMLImg[0];
     for (const char* part : {R"(<figure id="image_$$IMGNUMBER$$">)", R"(<a href="$$URLSLIDENAME$$">)",
                              R"(width="$$TH_WIDTH$$" height="$$TH_HEIGHT$$")", R"(alt="$$ALTTEXT$$")",
-                             R"(loading="lazy")", R"(srcset="$$TH_SRCSET$$")", "<figcaption>", "$$SHOTDATE$$", "$$CAMERA$$", "$$EXPOSURE$$"})
+                             R"(loading="$$TH_LOADING$$")", R"(srcset="$$TH_SRCSET$$")", "<figcaption>", "$$SHOTDATE$$", "$$CAMERA$$", "$$EXPOSURE$$"})
         EXPECT_NE(image.find(part), std::string::npos) << part;
     ASSERT_GE(prefs.HTMLPre.size(), 5u);
     EXPECT_EQ(prefs.HTMLPre[0], "<!DOCTYPE html>");

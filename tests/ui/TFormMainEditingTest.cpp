@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include "metadata/TimgData.h"
 #include "support/ExifFile.h"
@@ -235,6 +236,7 @@ TEST_F(TFormMainEditingTest, ActionsOnARowWhoseNameIsNotUtf8WorkOnItsPhoto) {
 
     DialogDriver<TFormPreferencesEditor> commenting([](TFormPreferencesEditor& editor) {
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edit comment for caf\uFFFD.jpg"));
+        EXPECT_FALSE(editor.ButtonVariables->isVisible());  // a comment is no profile code
         editor.MemoCode->setPlainText(QStringLiteral("new"));
         editor.CheckBoxOption->setChecked(true);
         editor.ButtonOK->click();

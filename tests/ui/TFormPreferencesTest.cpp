@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -313,6 +314,7 @@ TEST_F(TFormPreferencesTest, EveryCodeButtonEditsItsKeyInTheRightMode) {
         EXPECT_EQ(row.multiLine ? EncodeCommaText((*preferences).*row.block) : (*preferences).*row.line, before);
         // OK stores what the editor holds.
         answerNextDialog<TFormPreferencesEditor>([](TFormPreferencesEditor& editor) {
+            EXPECT_TRUE(editor.ButtonVariables->isVisible());
             editor.SetCodeValue("changed, \"quoted\"");
             editor.ButtonOK->click();
         });
@@ -321,6 +323,29 @@ TEST_F(TFormPreferencesTest, EveryCodeButtonEditsItsKeyInTheRightMode) {
             EXPECT_EQ((*preferences).*row.block, (Lines{"changed", "quoted"}));
         else
             EXPECT_EQ((*preferences).*row.line, "changed, \"quoted\"");
+    }
+}
+
+TEST_F(TFormPreferencesTest, TheVariableMenuInsertsAtTheCursorInBothModes) {
+    for (const bool multiLine : {true, false}) {
+        TFormPreferencesEditor editor;
+        editor.SetMultiLine(multiLine);
+        editor.ShowVariableMenu();
+        editor.SetPlainText("<img alt=\"\">");
+        if (multiLine) {
+            QTextCursor cursor = editor.MemoCode->textCursor();
+            cursor.setPosition(10);
+            editor.MemoCode->setTextCursor(cursor);
+        } else {
+            editor.EditCode->setCursorPosition(10);
+        }
+        QAction* altText = nullptr;
+        for (QAction* group : editor.ButtonVariables->menu()->actions())
+            for (QAction* action : group->menu()->actions())
+                if (action->text() == QStringLiteral("$$ALTTEXT$$")) altText = action;
+        ASSERT_NE(altText, nullptr);
+        editor.ButtonVariables->menu()->triggered(altText);
+        EXPECT_EQ(editor.GetPlainText(), "<img alt=\"$$ALTTEXT$$\">") << multiLine;
     }
 }
 
@@ -414,10 +439,13 @@ TEST_F(TFormPreferencesTest, CopyTakesTenValuesAndTheSwitchDefaultsForTheRest) {
     giveOwnValues(*preferences);
     open();
     dialog->EditSSTemplateFile->setText("/edited/template.html");
+    dialog->CheckBoxDoubleSizeThumbs->setChecked(true);
     typeNewProfile("copy");
     click(dialog->ButtonCopyToNew);
     const TPreferences& p = *preferences;
     EXPECT_EQ(p.ProfileName, "copy");
+    EXPECT_TRUE(p.DoubleSizeThumbs);
+    EXPECT_TRUE(dialog->CheckBoxDoubleSizeThumbs->isChecked());
     EXPECT_EQ(p.HTMLPre, Lines{"<pre>"});
     EXPECT_EQ(p.HTMLImg, (Lines{"<img>", "x"}));
     EXPECT_EQ(p.HTMLMid, Lines{"<mid>"});
