@@ -162,8 +162,13 @@ void TFormCorrectTime::ShowEntry(TThumb* entry) {
     const QDateTime current = qDateTime(CurrentShotDate);
     EditCurrentDate->setText(hasShotDate() ? current.date().toString(shortDateFormat()) : QStringLiteral("?"));
     EditCurrentTime->setText(hasShotDate() ? current.time().toString(longTimeFormat()) : QStringLiteral("?"));
-    DateTimePickerDate->setDate(current.date());
-    DateTimePickerTime->setTime(current.time());
+    // A photo without a shot date has nothing to shift from, and date zero
+    // would show as a day in 1899: the fields wait disabled at today.
+    const QDateTime shown = hasShotDate() ? current : QDateTime(QDate::currentDate(), QTime(0, 0));
+    DateTimePickerDate->setDate(shown.date());
+    DateTimePickerTime->setTime(shown.time());
+    DateTimePickerDate->setEnabled(hasShotDate());
+    DateTimePickerTime->setEnabled(hasShotDate());
     ButtonReset->setEnabled(false);
     ButtonOK->setEnabled(hasShotDate());
     RadioGroupOptions->setEnabled(true);

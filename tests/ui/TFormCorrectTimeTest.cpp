@@ -187,6 +187,7 @@ TEST_F(TFormCorrectTimeTest, AnImageWithoutAShotDateOffersNoShift) {
     test::CameraExifOptions undated;
     undated.dateTime = undated.dateOriginal = undated.dateDigitized = "";
     test::writeFile(photos.file("undated.jpg"), test::CameraJpeg(test::MakeCameraExif(undated), "", 16, 16));
+    TThumb& dated = camera("dated.jpg", "2004:07:01 10:00:00");
     for (const char* name : {"plain.jpg", "undated.jpg"}) {
         SCOPED_TRACE(name);
         TThumb& entry = list.AddFile(name);
@@ -197,6 +198,9 @@ TEST_F(TFormCorrectTimeTest, AnImageWithoutAShotDateOffersNoShift) {
         EXPECT_FALSE(shown.ButtonOK->isEnabled());
         EXPECT_EQ(shown.EditCurrentDate->text(), "?");
         EXPECT_EQ(shown.EditCurrentTime->text(), "?");
+        EXPECT_FALSE(shown.DateTimePickerDate->isEnabled());
+        EXPECT_FALSE(shown.DateTimePickerTime->isEnabled());
+        EXPECT_EQ(shown.DateTimePickerDate->date(), QDate::currentDate());
         shown.OptionAll->click();
         EXPECT_FALSE(shown.ButtonOK->isEnabled());
         EXPECT_TRUE(shown.ButtonReset->isEnabled());
@@ -204,6 +208,11 @@ TEST_F(TFormCorrectTimeTest, AnImageWithoutAShotDateOffersNoShift) {
         shown.ButtonOK->click();
         EXPECT_TRUE(shown.isVisible());
         EXPECT_EQ(shown.Result(), CorrectTimeResult::Cancel);
+        // The next photo, which has a date, can be given another one.
+        shown.ShowEntry(&dated);
+        EXPECT_TRUE(shown.DateTimePickerDate->isEnabled());
+        EXPECT_TRUE(shown.DateTimePickerTime->isEnabled());
+        EXPECT_EQ(shown.DateTimePickerDate->date(), QDate(2004, 7, 1));
     }
 }
 
