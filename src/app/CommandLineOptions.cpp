@@ -94,6 +94,10 @@ const std::vector<CommandLineOption> table = {
      [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = true; }},
     {"no-double-size-thumbs", 0, 0, nullptr, "write thumbnails at their size only",
      [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = false; }},
+    {"upright", 0, 0, nullptr, "show, turn and write each photo upright as its Exif orientation asks",
+     [](OptionEffects& e, const std::string&) { prefs(e).HonourOrientation = true; }},
+    {"no-upright", 0, 0, nullptr, "leave the Exif orientation aside, as the photos are stored",
+     [](OptionEffects& e, const std::string&) { prefs(e).HonourOrientation = false; }},
     {"ini-file", 0, 1, "FILE", "use the preferences file FILE (options before this one are lost)",
      [](OptionEffects& e, const std::string& a) {
          e.session.Preferences.reset();

@@ -65,7 +65,9 @@ const Entry files[] = {
      "or -p) and a new version of the original, with --double-size-thumbs a thumbnail of twice the size "
      "(its name with _2x before the mark, e.g. photo_2x_th.jpg), the index page index.html and, with "
      "--slideshow, one slide page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
-     "lower case unless --no-convert-lowercase is given."},
+     "lower case unless --no-convert-lowercase is given. With --upright, thumbnails and new versions of the originals "
+     "show each photo upright as its Exif orientation asks and say orientation 1; the photos themselves stay as "
+     "they are."},
     {"help/slideshow_example.html",
      "In the program's own folder (lib/kavel under the installation prefix): the template of the slide pages "
      "unless the preferences name another; help/slideshow_responsive.html is that of the built-in profile "

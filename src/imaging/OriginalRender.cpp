@@ -8,6 +8,7 @@
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
+#include "imaging/UprightPicture.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
 
@@ -66,6 +67,7 @@ bool TOriginalRender::RendersAhead(const TThumb& entry, const TPreferences& pref
 
 bool TOriginalRender::Scales(const Request& request) {
     if (request.Method.Quality == static_cast<int>(ScaleMethod::External)) return false;
+    if (TurnsUpright(request.Orientation)) return false;
     return ReductionFor(request.Source, request.MaxOrigWidth, request.MaxOrigHeight, request.Source).Needed;
 }
 
@@ -81,7 +83,8 @@ TOriginalRender::Request TOriginalRender::RequestFor(const TThumb& entry, const 
             {entry.SourceWidth, entry.SourceHeight},
             entry.MaxOrigWidth,
             entry.MaxOrigHeight,
-            Scaling::From(preferences)};
+            Scaling::From(preferences),
+            entry.ShownOrientation};
 }
 
 TOriginalRender::Request TOriginalRender::RequestFor(const std::string& path, PixelSize source,

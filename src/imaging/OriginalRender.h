@@ -44,6 +44,9 @@ public:
         int MaxOrigWidth = 0;
         int MaxOrigHeight = 0;
         Scaling Method;
+        // The entry's ShownOrientation: a picture shown turned is scaled at
+        // the entry's turn of the save run only.
+        int Orientation = 1;
         bool operator==(const Request&) const = default;
     };
 
@@ -85,7 +88,8 @@ public:
     static bool RendersAhead(const TThumb& entry, const TPreferences& preferences);
     static Request RequestFor(const TThumb& entry, const TPreferences& preferences);
     static Request RequestFor(const std::string& path, PixelSize source, const Expected& expected);
-    // True when the request scales its original by a built-in method.
+    // True when the request scales its original by a built-in method and
+    // as stored.
     static bool Scales(const Request& request);
     // The memory that scaling for the request holds besides the source's rows.
     static std::size_t ScaleBytes(const Request& request);

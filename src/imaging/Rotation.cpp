@@ -5,6 +5,10 @@
 #include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/JPEGImage.h"
+#include "imaging/UprightPicture.h"
+#include "metadata/MetadataWrites.h"
+#include "metadata/TImageInfo.h"
+#include "metadata/TimgData.h"
 #include "model/ThumbScrollBox.h"
 #include "prefs/Preferences.h"
 
@@ -43,15 +47,34 @@ private:
     TThumb& entry_;
 };
 
-void rotateBuiltIn(TThumb& entry, RotateDirection direction) {
+// The photo's orientation value as it is on disk; 0 when it has none.
+int orientationOnDisk(const std::string& path) {
+    TimgData metadata(255);
+    metadata.ReadMetadata(path);
+    return metadata.ExifData ? metadata.ExifData->Orientation : 0;
+}
+
+// While the orientation value is honoured, what the user turns is the shown
+// picture: a value that would turn it the other way is composed with the turn.
+void saveTurned(TThumb& entry, TJPEGImage& image, const std::string& path, bool honourOrientation) {
+    // A link to the photo stays a link to the turned photo.
+    const WriteTarget target = WriteTarget::Photo(entry.InPlace());
+    const int orientation = honourOrientation ? orientationOnDisk(path) : 0;
+    const int composed = OrientationAfterQuarterTurn(orientation);
+    if (composed == orientation)
+        image.SaveJpegFile(path, target);
+    else
+        SaveTurnedPhoto(path, image, composed, target);
+}
+
+void rotateBuiltIn(TThumb& entry, RotateDirection direction, bool honourOrientation) {
     const std::string path = entry.DirName() + entry.Filename();
     HeldSourceImage held(entry);
     TJPEGImage& image = held.image();
     image.LoadJpegFile(path);
     image.TransformLossless(direction == RotateDirection::Left ? TJPEGImage::Rotate90CounterClockwise
                                                                : TJPEGImage::Rotate90Clockwise);
-    // A link to the photo stays a link to the turned photo.
-    image.SaveJpegFile(path, WriteTarget::Photo(entry.InPlace()));
+    saveTurned(entry, image, path, honourOrientation);
     // The reload decodes the held, turned image in full quality instead of
     // reading the file again.
     image.SetFastDecode(false);
@@ -73,7 +96,7 @@ TThumb* RotateEntry(TThumbScrollBox& list, const TPreferences& preferences, cons
     if (RotatesWithProgramme(preferences, direction))
         rotateWithProgramme(*entry, programmeOf(preferences, direction));
     else
-        rotateBuiltIn(*entry, direction);
+        rotateBuiltIn(*entry, direction, preferences.HonourOrientation);
     list.Arrange();
     return entry;
 }

@@ -29,6 +29,9 @@
 #include "imaging/OriginalRender.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
+#include "imaging/UprightCopy.h"
+#include "imaging/UprightPicture.h"
+#include "imaging/UprightRows.h"
 #include "metadata/MetadataWrites.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
@@ -125,53 +128,79 @@ private:
 
 // The entry's original for the time of one write: the image the entry holds
 // already, or its file, whose rows are decoded as they are needed and whose
-// bytes are read only to be copied.
+// bytes are read only to be copied; shown by the orientation value given.
 class OriginalSource {
 public:
-    OriginalSource(TThumb& entry, const std::string& path) : path_(path), held_(entry.SourceImage()) {
+    OriginalSource(TThumb& entry, const std::string& path, int orientation)
+        : path_(path), held_(entry.SourceImage()), orientation_(orientation) {
         if (!held_) rows_ = std::make_unique<DecodedRows>(path, false);
     }
 
-    PixelSize size() const {
+    PixelSize storedSize() const {
         return held_ ? PixelSize{held_->Width(), held_->Height()} : PixelSize{rows_->Width(), rows_->Height()};
     }
 
     RowSource& rows() {
+        if (TurnsUpright(orientation_)) {
+            rows_.reset();
+            heldRows_ = held_ ? std::make_unique<UprightRows>(*held_, false, orientation_)
+                              : std::make_unique<UprightRows>(path_, false, orientation_);
+            return *heldRows_;
+        }
         if (held_) heldRows_ = held_->Rows();
         return held_ ? *heldRows_ : *rows_;
     }
 
     TJPEGImage& image() {
+        TJPEGImage& stored = storedImage();
+        if (!TurnsUpright(orientation_)) return stored;
+        upright_ = UprightCopy(stored, orientation_, path_);
+        return upright_;
+    }
+
+private:
+    TJPEGImage& storedImage() {
         if (held_) return *held_;
         rows_.reset();
         loaded_.LoadJpegFile(path_);
         return loaded_;
     }
 
-private:
     std::string path_;
     TJPEGImage* held_;
+    int orientation_;
     std::unique_ptr<RowSource> rows_;
     std::unique_ptr<RowSource> heldRows_;
     TJPEGImage loaded_;
+    TJPEGImage upright_;
 };
 
 std::string sourcePath(const TThumb& entry) { return entry.DirName() + entry.Filename(); }
 
+std::unique_ptr<RowSource> previewRows(const TThumb& entry, const std::string& path) {
+    if (TurnsUpright(entry.ShownOrientation)) return std::make_unique<UprightRows>(path, true, entry.ShownOrientation);
+    return std::make_unique<DecodedRows>(path, true);
+}
+
+CarriedOrientation carriedOrientation(int shownOrientation) {
+    return TurnsUpright(shownOrientation) ? CarriedOrientation::Upright : CarriedOrientation::AsRead;
+}
+
 // The same decoding and scaling as the preview's, at twice its size.
 void writeDoubleThumbnail(TThumb& entry, const TPreferences& preferences) {
     const std::string path = sourcePath(entry);
-    DecodedRows rows(path, true);
+    const std::unique_ptr<RowSource> rows = previewRows(entry, path);
     const TThumbLoad::Request request = TThumbLoad::RequestFor(path, entry.MaxWidth, entry.MaxHeight, preferences);
     TJPEGImage image;
-    Picture scaled = TThumbLoad::ScalePreview(rows, {2 * entry.FittedWidth(), 2 * entry.FittedHeight()}, request);
+    Picture scaled = TThumbLoad::ScalePreview(*rows, {2 * entry.FittedWidth(), 2 * entry.FittedHeight()}, request);
     if (preferences.ThumbFixSizeActive) {
         scaled = PlaceOnCanvas(scaled, {2 * entry.Width(), 2 * entry.Height()},
                                HexToColour(preferences.ThumbFixSizeColour));
     }
     image.TakePicture(std::move(scaled));
     SaveThumbnailWithMetadata(path, preferences.ExifToOriginals, entry.Comment(), VersionText(), image,
-                              entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences));
+                              entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences),
+                              carriedOrientation(entry.ShownOrientation));
 }
 
 // No output directory is in use when the entry writes into its own
@@ -206,16 +235,27 @@ WriteTarget originalTarget(TThumb& entry, bool inPlace) {
     return inPlace ? WriteTarget::Photo(entry.InPlace()) : WriteTarget(LinkAtTarget::Replace);
 }
 
+// A photo rewritten in place keeps its stored frame and its orientation
+// value; a copy shows its picture as the entry does.
+int turnOfCopy(const TThumb& entry, bool inPlace) { return inPlace ? 1 : entry.ShownOrientation; }
+
 void saveOriginal(TThumb& entry, const TPreferences& preferences, TJPEGImage& image, const std::string& target,
                   bool inPlace) {
     SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target,
-                             originalTarget(entry, inPlace));
+                             originalTarget(entry, inPlace), carriedOrientation(turnOfCopy(entry, inPlace)));
+}
+
+// The dimensions are those of the picture as the entry shows it; a photo
+// rewritten in place is scaled in its stored frame to the same shown size.
+PixelSize writtenSize(const TThumb& entry, bool inPlace) {
+    const PixelSize shown{entry.DimensionX, entry.DimensionY};
+    return inPlace ? UprightSize(shown, entry.ShownOrientation) : shown;
 }
 
 void writeScaledOriginal(TThumb& entry, const TPreferences& preferences, OriginalSource& original,
                          const std::string& target, bool inPlace) {
-    TJPEGImage scaled = TOriginalRender::Scale({entry.DimensionX, entry.DimensionY},
-                                               TOriginalRender::Scaling::From(preferences), original.rows());
+    TJPEGImage scaled = TOriginalRender::Scale(writtenSize(entry, inPlace), TOriginalRender::Scaling::From(preferences),
+                                               original.rows());
     saveOriginal(entry, preferences, scaled, target, inPlace);
 }
 
@@ -227,18 +267,19 @@ void writeRendered(TThumb& entry, const TPreferences& preferences, TOriginalRend
     saveOriginal(entry, preferences, *rendered.Image, target, inPlace);
 }
 
+// The programme converts the photo in its stored frame, to the shown size.
 void writeOriginalByProgramme(TThumb& entry, const TPreferences& preferences, const std::string& target,
                               bool inPlace) {
+    const PixelSize stored = writtenSize(entry, true);
     if (inPlace) {
         // The photo itself is at stake: the programme converts a copy, which
         // replaces the photo only when the programme reports success.
         ScratchCopy copy(entry.InPlace(), target);
-        if (runResampleCommand(preferences, copy.path(), entry.DimensionX, entry.DimensionY) == 0)
-            copy.replaceOriginal();
+        if (runResampleCommand(preferences, copy.path(), stored.width, stored.height) == 0) copy.replaceOriginal();
         return;
     }
     copyFile(sourcePath(entry), target);
-    runResampleCommand(preferences, target, entry.DimensionX, entry.DimensionY);
+    runResampleCommand(preferences, target, stored.width, stored.height);
     StoreCommentAfterExternalProgram(target, entry.Comment());
 }
 
@@ -275,7 +316,8 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
                        1);
             return;
         }
-        runResampleCommand(preferences, target, entry.Width(), entry.Height());
+        const PixelSize stored = UprightSize({entry.Width(), entry.Height()}, entry.ShownOrientation);
+        runResampleCommand(preferences, target, stored.width, stored.height);
         return;
     }
     TJPEGImage canvas;
@@ -287,7 +329,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
         thumbnail = &canvas;
     }
     SaveThumbnailWithMetadata(sourcePath(entry), preferences.ExifToOriginals, entry.Comment(), VersionText(),
-                              *thumbnail, target);
+                              *thumbnail, target, carriedOrientation(entry.ShownOrientation));
     if (WritesDoubleThumbnail(entry, preferences)) writeDoubleThumbnail(entry, preferences);
 }
 
@@ -303,8 +345,8 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRend
     if (rendered && !entry.SourceImage() && rendered->ReadsTheSameFile(sourcePath(entry))) {
         writeRendered(entry, preferences, *rendered, target, inPlace);
     } else {
-        OriginalSource source(entry, sourcePath(entry));
-        if (!needsReduction(entry, source.size())) {
+        OriginalSource source(entry, sourcePath(entry), turnOfCopy(entry, inPlace));
+        if (!needsReduction(entry, UprightSize(source.storedSize(), entry.ShownOrientation))) {
             saveOriginal(entry, preferences, source.image(), target, inPlace);
         } else if (usesProgramme(preferences.OriginalQuality)) {
             writeOriginalByProgramme(entry, preferences, target, inPlace);

@@ -12,7 +12,8 @@ namespace kavel {
 namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
+                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                      CarriedOrientation orientation) {
     std::ostringstream encoded;
     image.SaveJpegStream(encoded);
     const JpegStream stream{encoded.view(), image.Width(), image.Height()};
@@ -22,6 +23,7 @@ void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const 
         // A new picture has no Exif of its own: it takes the photo's, also
         // from where the read did not reach, since it may replace the photo.
         metadata.TakeUnreadExifBlock(stream.Bytes);
+        if (orientation == CarriedOrientation::Upright && metadata.ExifData) metadata.ExifData->WriteOrientation(1);
     }
     // The profile belongs to the pixels rather than to the photo's metadata.
     metadata.TakeColourProfile(originalPath, stream.Bytes);
@@ -59,14 +61,22 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
-                               const std::string& targetPath) {
+                               const std::string& targetPath, CarriedOrientation orientation) {
     saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath,
-                     LinkAtTarget::Replace);
+                     LinkAtTarget::Replace, orientation);
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                              CarriedOrientation orientation) {
+    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, orientation);
+}
+
+void SaveTurnedPhoto(const std::string& photoPath, TJPEGImage& turned, int orientation, const WriteTarget& target) {
+    TimgData metadata(255);
+    metadata.ReadMetadata(photoPath);
+    if (metadata.ExifData) metadata.ExifData->WriteOrientation(orientation);
+    metadata.SaveWithImage(turned, photoPath, false, target);
 }
 
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment) {

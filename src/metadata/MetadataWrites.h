@@ -15,6 +15,11 @@ class TimgData;
 // of its own unless it is handed the image entry's container; all raise write
 // errors to the caller and leave an existing target as it was when they fail.
 
+// What the Orientation entry of a copied Exif block says: the photo's value,
+// or 1 for a picture that was turned upright as that value asked. The entry
+// is changed in place, as the size entries are.
+enum class CarriedOrientation { AsRead, Upright };
+
 // The comment a thumbnail carries: the entry's comment and a line break when
 // there is one, then "created with Kavel " and the version text.
 std::string ThumbnailComment(const std::string& comment, const std::string& versionText);
@@ -23,13 +28,20 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 // Exif and IPTC segments along, with the Exif size set to the thumbnail's.
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
-                               const std::string& targetPath);
+                               const std::string& targetPath,
+                               CarriedOrientation orientation = CarriedOrientation::AsRead);
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment. The target is a copy in the output directory
 // (Replace) or the photo itself (WriteTarget::Photo).
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                              CarriedOrientation orientation = CarriedOrientation::AsRead);
+
+// Writes the photo's image turned by a quarter over the photo, with the
+// photo's segments and its Exif orientation value set in place to
+// orientation.
+void SaveTurnedPhoto(const std::string& photoPath, TJPEGImage& turned, int orientation, const WriteTarget& target);
 
 // After an external program made the target in the output directory: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.

@@ -13,6 +13,8 @@
 #include "i18n/NameCollation.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/SizeRules.h"
+#include "imaging/UprightPicture.h"
+#include "imaging/UprightRows.h"
 #include "metadata/DateTimeFields.h"
 #include "metadata/MetadataWrites.h"
 #include "metadata/TimgData.h"
@@ -149,21 +151,30 @@ double TThumb::LastWriteTimeOnDisk() const {
 
 void TThumb::loadPreview() {
     const std::string path = dirName_ + filename_;
-    TThumbLoad::Request request = TThumbLoad::RequestFor(path, MaxWidth, MaxHeight, preferences_());
+    const TThumbLoad::Request request =
+        TThumbLoad::Oriented(TThumbLoad::RequestFor(path, MaxWidth, MaxHeight, preferences_()), *imgData_);
+    honouredOrientation_ = request.HonourOrientation;
     if (sourceImage_) {
-        applyPreview(TThumbLoad::MakePreview(*sourceImage_->Rows(), request));
+        applyPreview(TThumbLoad::MakePreview(*heldRows(request), request));
         return;
     }
-    request.Original = ExpectedOriginal;
-    TThumbLoad::Decoded decoded = TThumbLoad::Decode(request, FileIdentity::Of(path), nullptr, 0);
+    TThumbLoad::Request withOriginal = request;
+    withOriginal.Original = ExpectedOriginal;
+    TThumbLoad::Decoded decoded = TThumbLoad::Decode(withOriginal, FileIdentity::Of(path), nullptr, 0);
     applyPreview(std::move(decoded.Made));
     keptOriginal_ = std::move(decoded.Original);
+}
+
+std::unique_ptr<RowSource> TThumb::heldRows(const TThumbLoad::Request& request) const {
+    if (!TurnsUpright(request.Orientation)) return sourceImage_->Rows();
+    return std::make_unique<UprightRows>(*sourceImage_, sourceImage_->FastDecode(), request.Orientation);
 }
 
 // The end of loading with the file read and decoded on another thread: the
 // same steps in the same order, only the work is done already.
 void TThumb::takeOver(TThumbLoad& load) {
     imgData_ = std::move(load.Metadata);
+    honouredOrientation_ = preferences_().HonourOrientation;
     if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     if (load.Error) std::rethrow_exception(load.Error);
     applyPreview(std::move(*load.Made));
@@ -177,6 +188,7 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
     fittedHeight_ = preview.FittedHeight;
     SourceWidth = DimensionX = preview.SourceWidth;
     SourceHeight = DimensionY = preview.SourceHeight;
+    ShownOrientation = preview.Orientation;
     thumb_->TakePicture(std::move(preview.Pixels));
 }
 
@@ -191,7 +203,8 @@ bool TThumb::ReadsAsCached(const std::string& name) {
 }
 
 void TThumb::fitThumbSize(const TJPEGImage& source) {
-    const PixelSize fitted = FitThumbSize({source.Width(), source.Height()}, MaxWidth, MaxHeight);
+    const PixelSize fitted =
+        FitThumbSize(UprightSize({source.Width(), source.Height()}, ShownOrientation), MaxWidth, MaxHeight);
     fittedWidth_ = fitted.width;
     fittedHeight_ = fitted.height;
 }
@@ -319,7 +332,8 @@ bool TThumb::CompareAsCached(const TThumb* other) const {
            other->FileTimestamp == FileTimestamp && other->FileCreationTime == FileCreationTime &&
            other->FileLastWriteTime == FileLastWriteTime && other->MaxWidth == MaxWidth &&
            other->MaxHeight == MaxHeight && other->MaxOrigWidth == MaxOrigWidth &&
-           other->MaxOrigHeight == MaxOrigHeight;
+           other->MaxOrigHeight == MaxOrigHeight &&
+           other->honouredOrientation_ == preferences_().HonourOrientation;
 }
 
 void TThumb::notifyChange() {

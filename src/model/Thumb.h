@@ -14,6 +14,7 @@
 namespace kavel {
 
 class Picture;
+class RowSource;
 struct PixelSize;
 class TJPEGImage;
 class TimgData;
@@ -165,8 +166,13 @@ public:
     double FileLastAccessTime = 0;
     double FileLastWriteTime = 0;
 
+    // The size of the picture as the preview shows it.
     int SourceWidth = 0;
     int SourceHeight = 0;
+    // The Exif orientation value by which the preview and the source size
+    // show the file's picture: the file's, when HonourOrientation was on as
+    // the entry loaded and the value asks for a turn; 1 otherwise.
+    int ShownOrientation = 1;
     int DimensionX = 0;  // size of the scaled original the save run writes
     int DimensionY = 0;
     // Limits; 0 or less is no limit.
@@ -203,6 +209,7 @@ private:
     void takeOver(TThumbLoad& load);
     void applyPreview(TThumbLoad::Preview&& preview);
     void fitThumbSize(const TJPEGImage& source);
+    std::unique_ptr<RowSource> heldRows(const TThumbLoad::Request& request) const;
     PixelSize reportedSize() const;
 
     PreferencesSource preferences_;
@@ -218,6 +225,7 @@ private:
     std::unique_ptr<TJPEGImage> sourceImage_;
     std::optional<TOriginalRender> keptOriginal_;
     std::optional<StoredDates> originalDates_;  // before the first date correction
+    bool honouredOrientation_ = false;          // HonourOrientation as the entry loaded
     InPlacePhoto inPlace_;
 };
 

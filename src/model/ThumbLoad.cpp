@@ -7,6 +7,9 @@
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
 #include "imaging/TwoPassRows.h"
+#include "imaging/UprightPicture.h"
+#include "imaging/UprightRows.h"
+#include "metadata/TImageInfo.h"
 #include "metadata/TimgData.h"
 #include "prefs/Preferences.h"
 
@@ -19,14 +22,21 @@ TThumbLoad& TThumbLoad::operator=(TThumbLoad&&) noexcept = default;
 
 TThumbLoad::Request TThumbLoad::RequestFor(const std::string& path, int maxWidth, int maxHeight,
                                            const TPreferences& preferences) {
-    return {path, maxWidth, maxHeight, preferences.ThumbsQuality, preferences.ThumbsAlgorithm, std::nullopt};
+    return {path,         maxWidth, maxHeight, preferences.ThumbsQuality, preferences.ThumbsAlgorithm,
+            std::nullopt, preferences.HonourOrientation};
+}
+
+TThumbLoad::Request TThumbLoad::Oriented(Request request, const TimgData& metadata) {
+    if (request.HonourOrientation && metadata.ExifData) request.Orientation = metadata.ExifData->Orientation;
+    return request;
 }
 
 TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& request) {
     const int width = rows.Width();
     const int height = rows.Height();
     const PixelSize fitted = FitThumbSize({width, height}, request.MaxWidth, request.MaxHeight);
-    return {fitted.width, fitted.height, width, height, ScalePreview(rows, fitted, request)};
+    return {fitted.width, fitted.height, width, height, ScalePreview(rows, fitted, request),
+            TurnsUpright(request.Orientation) ? request.Orientation : 1};
 }
 
 Picture TThumbLoad::ScalePreview(RowSource& rows, PixelSize size, const Request& request) {
@@ -76,6 +86,12 @@ TThumbLoad::Decoded TThumbLoad::Decode(const Request& request, const FileIdentit
     // The decoders' buffers go before their share does.
     std::optional<MemoryBudget::Share> share;
     auto fast = std::make_unique<DecodedRows>(request.Path, true);
+    if (TurnsUpright(request.Orientation)) {
+        if (budget) share.emplace(*budget, place, fast->DecodeBytes() + UprightRows::MostBytes(fast->Header()));
+        fast.reset();
+        UprightRows rows(request.Path, true, request.Orientation);
+        return {MakePreview(rows, request), std::nullopt};
+    }
     const std::optional<TOriginalRender::Request> original = originalAlong(request, fast->Header());
     if (!original) {
         if (budget) share.emplace(*budget, place, fast->DecodeBytes());
@@ -116,7 +132,7 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
         // Damaged metadata never keeps an image out of the gallery.
     }
     try {
-        Decoded decoded = Decode(request, load.source_, &budget, place);
+        Decoded decoded = Decode(Oriented(request, *load.Metadata), load.source_, &budget, place);
         load.Made = std::move(decoded.Made);
         load.Original = std::move(decoded.Original);
     } catch (...) {

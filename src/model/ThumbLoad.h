@@ -32,6 +32,11 @@ public:
         std::string ThumbsAlgorithm;
         // What the save run is expected to ask of the original; see Decode.
         std::optional<TOriginalRender::Expected> Original;
+        // HonourOrientation: the preview shows the picture as the file's
+        // Exif orientation value asks, which Orientation holds once the
+        // metadata is read; 1 shows it as stored.
+        bool HonourOrientation = false;
+        int Orientation = 1;
     };
 
     struct Preview {
@@ -40,6 +45,9 @@ public:
         int SourceWidth = 0;
         int SourceHeight = 0;
         Picture Pixels;
+        // The orientation value the pixels and the source size show the
+        // picture by; 1 when they show it as stored.
+        int Orientation = 1;
     };
 
     TThumbLoad();
@@ -48,6 +56,9 @@ public:
     TThumbLoad& operator=(TThumbLoad&&) noexcept;
 
     static Request RequestFor(const std::string& path, int maxWidth, int maxHeight, const TPreferences& preferences);
+    // The request with the orientation value of the file's metadata, where
+    // the request honours it.
+    static Request Oriented(Request request, const TimgData& metadata);
 
     // The fitted preview of a picture, by the preview method of the request,
     // made from its rows as they come.
@@ -60,8 +71,8 @@ public:
     // original and one decoding of the file serves both exactly and saves
     // much (TwoPassRows::Worthwhile), that original too, kept for the save
     // run; with EveryFile, the original of any other file from a second
-    // decoding after the preview's. A failure of the original only leaves
-    // it for the save run to make. read is the file's identity from before the load; the original
+    // decoding after the preview's. A preview turned upright comes alone.
+    // A failure of the original only leaves it for the save run to make. read is the file's identity from before the load; the original
     // is dropped when the file did not stay so. The decode waits for its
     // share of the budget, when there is one, in the order of place.
     struct Decoded {

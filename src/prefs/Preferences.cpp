@@ -107,6 +107,7 @@ const std::vector<GeneralSetting>& generalSettings() {
         key("RotateLeftParam", &P::RotateLeftParam, R"("$$NAME$$" /rotate_l /convert="$$NAME$$")"),
         key("RotateRightParam", &P::RotateRightParam, R"("$$NAME$$" /rotate_r /convert="$$NAME$$")"),
         key("ViewParam", &P::ViewParam, R"("$$NAME$$")"),
+        key("HonourOrientation", &P::HonourOrientation, false),
         key("JPEGQuality", &P::JPEGQuality, 85),
     };
     return settings;

@@ -90,6 +90,10 @@ public:
     std::string RotateRightParam;
     std::string ViewParam;
     int JPEGQuality{};
+    // Previews, thumbnails and copies show each photo as its Exif orientation
+    // value asks, and a turn keeps the shown picture turned; off in a file
+    // without the key.
+    bool HonourOrientation{};
 
     // The current HTML profile, in the order in which its section is written.
     // The four code blocks are kept in the file in comma-text form.

@@ -292,6 +292,10 @@ QWidget* TFormPreferences::createGeneralPage() {
     for (QCheckBox* box :
          {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original, CheckBoxNamesInSlidefiles})
         layout->addWidget(box);
+    CheckBoxHonourOrientation = new QCheckBox(UiText("Honour the Exif orientation"));
+    layout->addWidget(CheckBoxHonourOrientation);
+    layout->addWidget(noteLabel("(tiles, thumbnails and copies show phone photos upright, and a turn composes with "
+                                "the orientation; the photos themselves are not changed by saving)"));
 
     layout->addWidget(createProfileGroup());
     layout->addStretch(1);
@@ -605,6 +609,7 @@ void TFormPreferences::LoadControls() {
     CheckBoxEXIF2thumb->setChecked(p.ExifToOriginals);
     CheckBoxEXIF2Original->setChecked(p.ExifToThumbs);
     CheckBoxNamesInSlidefiles->setChecked(p.ImageNamesInSlideNames);
+    CheckBoxHonourOrientation->setChecked(p.HonourOrientation);
     loadProfileList();
     LabelPrefsFile->setText(ToQString(p.IniFileName));
 
@@ -646,6 +651,7 @@ void TFormPreferences::StoreControls(bool all) {
         p.ExifToOriginals = CheckBoxEXIF2thumb->isChecked();
         p.ExifToThumbs = CheckBoxEXIF2Original->isChecked();
         p.ImageNamesInSlideNames = CheckBoxNamesInSlidefiles->isChecked();
+        p.HonourOrientation = CheckBoxHonourOrientation->isChecked();
 
         p.ViewCommand = ToStdString(EditViewPrg->text());
         p.ViewParam = ToStdString(EditViewParam->text());

@@ -55,6 +55,7 @@ public:
     QCheckBox* CheckBoxEXIF2thumb;
     QCheckBox* CheckBoxEXIF2Original;
     QCheckBox* CheckBoxNamesInSlidefiles;
+    QCheckBox* CheckBoxHonourOrientation;
     QListWidget* ListBoxProfiles;
     QLineEdit* EditNewProfile;
     QPushButton* ButtonAddProfile;

@@ -153,6 +153,8 @@ TEST_F(StartUpTest, OptionEffectsOnSettings) {
          }},
         {{"--no-thumbs", "--thumbs"}, [](const Session& s) { EXPECT_FALSE(s.Settings.MenuOnlyOriginals); }},
         {{"--double-size-thumbs"}, [](const Session& s) { EXPECT_TRUE(s.Preferences->DoubleSizeThumbs); }},
+        {{"--upright"}, [](const Session& s) { EXPECT_TRUE(s.Preferences->HonourOrientation); }},
+        {{"--upright", "--no-upright"}, [](const Session& s) { EXPECT_FALSE(s.Preferences->HonourOrientation); }},
         {{"-h", "responsive", "--no-double-size-thumbs"},
          [](const Session& s) { EXPECT_FALSE(s.Preferences->DoubleSizeThumbs); }},
         {{"--thumb-max-height", "80", "--thumb-fixed-size-colour", "#FF8000"},

@@ -14,10 +14,14 @@
 #include "imaging/EJPEG.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/SizeRules.h"
+#include "metadata/TImageInfo.h"
+#include "metadata/TimgData.h"
+#include "model/Thumb.h"
 #include "support/ExifSamples.h"
 #include "support/GalleryFixture.h"
 #include "support/JpegBuilder.h"
 #include "support/JpegFixture.h"
+#include "support/Jpegtran.h"
 #include "support/PhotoFiles.h"
 
 namespace kavel {
@@ -50,6 +54,43 @@ protected:
         return RotateEntry(list, preferences, name, direction);
     }
 };
+
+int orientationOf(const std::string& path) {
+    TimgData metadata;
+    metadata.ReadMetadata(path);
+    return metadata.ExifData ? metadata.ExifData->Orientation : -1;
+}
+
+// While the orientation is honoured, a turn right turns the shown picture
+// right: the shown picture of the turned file, made upright by jpegtran, is
+// jpegtran's turn right of the shown picture before.
+TEST_F(RotationTest, HonouredOrientationIsComposedWithTheTurn) {
+    if (!test::JpegtranAvailable()) GTEST_SKIP() << "jpegtran is not installed (Debian package libjpeg-turbo-progs)";
+    const int composed[] = {0, 1, 4, 3, 2, 7, 6, 5, 8};
+    for (const bool honour : {true, false}) {
+        preferences.HonourOrientation = honour;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (honour ? "" : ", not honoured"));
+            test::CameraExifOptions exif;
+            exif.orientation = orientation;
+            const std::string before = cameraLike(48, 32, {{0xE1, test::MakeCameraExif(exif).payload}});
+            TThumb& entry = addFile("o.jpg", before);
+            ASSERT_EQ(rotate("o.jpg", RotateDirection::Right), &entry);
+            const std::string after = readFile(photos.file("o.jpg"));
+            const int expected = honour ? composed[orientation] : orientation;
+            EXPECT_EQ(orientationOf(photos.file("o.jpg")), expected);
+            if (honour) {
+                const std::string scratch = photos.path().string();
+                const std::string shownBefore = test::JpegtranUpright(scratch, before, orientation);
+                writeFile(photos.file("expected.jpg"), test::JpegtranUpright(scratch, shownBefore, 6));
+                writeFile(photos.file("shown.jpg"), test::JpegtranUpright(scratch, after, expected));
+                EXPECT_TRUE(decoded(photos.file("shown.jpg")) == decoded(photos.file("expected.jpg")));
+                EXPECT_EQ(entry.ShownOrientation, expected);
+            }
+            list.Remove(entry);
+        }
+    }
+}
 
 TEST_F(RotationTest, SizesAfterTurnsFollowTheWholeBlocks) {
     struct Row {

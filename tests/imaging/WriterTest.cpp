@@ -17,11 +17,14 @@
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
+#include "imaging/SizeRules.h"
+#include "metadata/TImageInfo.h"
 #include "metadata/TimgData.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
 #include "support/ExifSamples.h"
 #include "support/JpegFixture.h"
+#include "support/Jpegtran.h"
 #include "support/PhotoFiles.h"
 #include "support/TempDir.h"
 #include "support/TestLog.h"
@@ -701,6 +704,95 @@ TEST_F(WriterTest, VanishedSourceFailsAndLeavesEarlierOutputsAsTheyWere) {
         }
         EXPECT_EQ(namesIn(photos.path() / "gallery"), (std::vector<std::string>{"m.jpg", "m_th.jpg"}));
     }
+}
+
+// A phone's portrait photo: a landscape frame whose Exif asks for a turn.
+class UprightWriterTest : public WriterTest {
+protected:
+    UprightWriterTest() { preferences.HonourOrientation = true; }
+
+    std::unique_ptr<TThumb> phone(const std::string& name, int width, int height, int orientation) {
+        test::CameraExifOptions exif;
+        exif.width = width;
+        exif.height = height;
+        exif.orientation = orientation;
+        test::JpegOptions options;
+        options.sampling = {{2, 2}, {1, 1}, {1, 1}};
+        options.segments = {{0xE1, test::MakeCameraExif(exif).payload}};
+        writeFile(photos.file(name), test::encodeJpeg(test::photoLike(width, height), options));
+        return load(name);
+    }
+
+    static int orientationOf(const std::string& path) {
+        TimgData metadata;
+        metadata.ReadMetadata(path);
+        return metadata.ExifData ? metadata.ExifData->Orientation : -1;
+    }
+};
+
+TEST_F(UprightWriterTest, ThumbnailAndScaledCopyAreUprightAndSayOrientationOne) {
+    auto entry = phone("p.jpg", 400, 300, 6);
+    const std::string photo = readFile(photos.file("p.jpg"));
+    entry->MaxWidth = 150;
+    entry->MaxHeight = 150;
+    entry->SetFilename("p.jpg");
+    entry->MaxOrigWidth = 200;
+    WriteThumbnail(*entry, preferences);
+    WriteOriginal(*entry, preferences);
+
+    // The size rules see the upright frame, 300 x 400.
+    const PixelSize fitted = FitThumbSize({300, 400}, 150, 150);
+    EXPECT_EQ((PixelSize{entry->Width(), entry->Height()}), fitted);
+    EXPECT_EQ(inspect(gallery("p_th.jpg")).sizes, (Sizes{fitted.width, 150, fitted.width, 150}));
+    EXPECT_EQ(inspect(gallery("p.jpg")).sizes, (Sizes{200, 267, 200, 267}));
+    EXPECT_EQ((PixelSize{entry->DimensionX, entry->DimensionY}), (PixelSize{200, 267}));
+    EXPECT_EQ(orientationOf(gallery("p_th.jpg")), 1);
+    EXPECT_EQ(orientationOf(gallery("p.jpg")), 1);
+    EXPECT_EQ(readFile(photos.file("p.jpg")), photo);
+}
+
+TEST_F(UprightWriterTest, WithTheOptionOffTheStoredFrameAndItsOrientationGoOut) {
+    preferences.HonourOrientation = false;
+    auto entry = phone("p.jpg", 400, 300, 6);
+    WriteThumbnail(*entry, preferences);
+    const PixelSize fitted = FitThumbSize({400, 300}, 150, 0);
+    EXPECT_EQ(inspect(gallery("p_th.jpg")).sizes, (Sizes{150, fitted.height, 150, fitted.height}));
+    EXPECT_EQ(orientationOf(gallery("p_th.jpg")), 6);
+}
+
+TEST_F(UprightWriterTest, AnUnscaledCopyIsTurnedLosslesslyOrEncodedAgainWhereThatWouldCut) {
+    struct Row {
+        int width, height;
+        bool lossless;
+    };
+    // Orientation 3 mirrors both sides: 100 x 75 has partial blocks on both.
+    for (const Row row : {Row{96, 64, true}, Row{100, 75, false}}) {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
+        auto entry = phone("q.jpg", row.width, row.height, 3);
+        test::OpenTestLog(home.file("upright.log"), 3);
+        WriteOriginal(*entry, preferences);
+        CloseActiveLog();
+        const std::vector<std::string> lines = test::CrLfLines(readFile(home.file("upright.log")));
+        EXPECT_EQ(lines.size(), row.lossless ? 0u : 1u);
+        if (!row.lossless) EXPECT_NE(lines[0].find("q.jpg"), std::string::npos) << lines[0];
+        EXPECT_EQ(inspect(gallery("q.jpg")).sizes, (Sizes{row.width, row.height, row.width, row.height}));
+        EXPECT_EQ(orientationOf(gallery("q.jpg")), 1);
+
+        if (row.lossless) {
+            const std::string turned = test::JpegtranUpright(home.path().string(), readFile(photos.file("q.jpg")), 3);
+            EXPECT_EQ(imageData(readFile(gallery("q.jpg"))), imageData(turned));
+        }
+        fs::remove(home.file("upright.log"));
+    }
+}
+
+TEST_F(UprightWriterTest, APhotoRewrittenInPlaceKeepsItsFrameAndItsOrientation) {
+    auto entry = phone("r.jpg", 400, 300, 6);
+    entry->SetSaveToDirName("");
+    entry->MaxOrigWidth = 200;
+    WriteOriginal(*entry, preferences);
+    EXPECT_EQ(inspect(photos.file("r.jpg")).sizes, (Sizes{267, 200, 267, 200}));
+    EXPECT_EQ(orientationOf(photos.file("r.jpg")), 6);
 }
 
 }  // namespace

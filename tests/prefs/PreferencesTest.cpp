@@ -149,7 +149,7 @@ TEST_F(Preferences, FirstStartWritesTheProfilesAtOnceAndGeneralAtExit) {
         "ThumbFixSizeColour", "UseSuffix", "Suffix", "MidNum", "AskMemSave", "LastDir", "CreateDir",
         "DirectoryName", "CreateIndex", "ProfileName", "ResampleCommand", "RotateLeftCommand",
         "RotateRightCommand", "ViewCommand", "ResampleParam", "RotateLeftParam", "RotateRightParam", "ViewParam",
-        "JPEGQuality"};
+        "HonourOrientation", "JPEGQuality"};
     EXPECT_EQ(keysOf(sections[4]), generalKeys) << "Language is left out while empty";
     const Lines someLines = {"ExifToThumbs=1", "OriginalAlgorithm=Lanczos3", "ImgFixSizeColour=#000000",
                              "Suffix=_th", "LastDir=", "ProfileName=default",
@@ -266,6 +266,7 @@ TEST_F(Preferences, ReadsGeneralKeysWithTheirDefaults) {
     EXPECT_EQ(prefs.ImgFixSizeColour, "FF8000");
     EXPECT_EQ(prefs.ThumbFixSizeColour, "#000000");
     EXPECT_EQ(prefs.MidNum, 1);
+    EXPECT_FALSE(prefs.HonourOrientation);
     EXPECT_EQ(prefs.DirectoryName, "gallery");
     EXPECT_EQ(prefs.ViewParam, "\"$$NAME$$\"");
     EXPECT_EQ(prefs.ResampleParam, R"("$$NAME$$" /resize=($$WIDTH$$,$$HEIGHT$$) /resample /convert="$$NAME$$")");
@@ -283,6 +284,7 @@ TEST_F(Preferences, ValuesRoundTripUnchanged) {
         prefs.HTMLMid = {"</tr>", "", "<tr class=\"x\">"};
         prefs.SlideshowNext = "  <a>Weiter →</a>";
         prefs.Slideshow = true;
+        prefs.HonourOrientation = true;
     }
     TPreferences prefs(path, collect());
     EXPECT_EQ(prefs.LastDir, "/home/Jürgen/Fotos \"2024\" =; ");
@@ -292,6 +294,7 @@ TEST_F(Preferences, ValuesRoundTripUnchanged) {
     EXPECT_EQ(prefs.HTMLMid, (Lines{"</tr>", "", "<tr class=\"x\">"}));
     EXPECT_EQ(prefs.SlideshowNext, "  <a>Weiter →</a>");
     EXPECT_TRUE(prefs.Slideshow);
+    EXPECT_TRUE(prefs.HonourOrientation);
 }
 
 TEST_F(Preferences, OverrideLeavesGeneralAsItWasButStartUpStillRewrites) {

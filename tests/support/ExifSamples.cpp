@@ -24,6 +24,7 @@ CameraExif MakeCameraExif(const CameraExifOptions& options) {
     size(0, 0x0100, 2048);
     size(0, 0x0101, 1360);
     date(0, 0x0132, options.dateTime);
+    if (options.orientation > 0) tiff.Short(0, 0x0112, static_cast<std::uint16_t>(options.orientation));
     tiff.Link(0, 0x8769, exif).Link(0, 0x8825, gps);
 
     date(exif, 0x9003, options.dateOriginal);

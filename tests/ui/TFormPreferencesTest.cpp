@@ -186,6 +186,7 @@ void editEveryField(TFormPreferences& d) {
     d.CheckBoxIndex->setChecked(false);
     d.CheckBoxLowerCase->setChecked(false);
     d.CheckBoxEXIF2thumb->setChecked(false);
+    d.CheckBoxHonourOrientation->setChecked(true);
     d.EditMidNum->setText("3");
     d.EditSSTemplateFile->setText("/templates/slide.html");
     d.EditSlidePrefix->setText("page");
@@ -223,8 +224,10 @@ TEST_F(TFormPreferencesTest, CancelDropsTheFieldsAndOkStoresThem) {
     EXPECT_EQ(p.ThumbsQuality, 1);
     EXPECT_EQ(p.OriginalAlgorithm, "Lanczos3");
     EXPECT_EQ(p.JPEGQuality, 85);
+    EXPECT_FALSE(p.HonourOrientation);
 
     open();
+    EXPECT_FALSE(dialog->CheckBoxHonourOrientation->isChecked());
     editEveryField(*dialog);
     QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -236,6 +239,7 @@ TEST_F(TFormPreferencesTest, CancelDropsTheFieldsAndOkStoresThem) {
     EXPECT_FALSE(p.LowerCaseSaving);
     EXPECT_FALSE(p.ExifToOriginals);
     EXPECT_TRUE(p.ExifToThumbs);
+    EXPECT_TRUE(p.HonourOrientation);
     EXPECT_EQ(p.MidNum, 3);
     EXPECT_EQ(p.SlideshowTemplate, "/templates/slide.html");
     EXPECT_EQ(p.SlidePrefix, "page");
