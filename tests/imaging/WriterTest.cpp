@@ -774,7 +774,9 @@ TEST_F(UprightWriterTest, AnUnscaledCopyIsTurnedLosslesslyOrEncodedAgainWhereTha
         CloseActiveLog();
         const std::vector<std::string> lines = test::CrLfLines(readFile(home.file("upright.log")));
         EXPECT_EQ(lines.size(), row.lossless ? 0u : 1u);
-        if (!row.lossless) EXPECT_NE(lines[0].find("q.jpg"), std::string::npos) << lines[0];
+        if (!row.lossless) {
+            EXPECT_NE(lines[0].find("q.jpg"), std::string::npos) << lines[0];
+        }
         EXPECT_EQ(inspect(gallery("q.jpg")).sizes, (Sizes{row.width, row.height, row.width, row.height}));
         EXPECT_EQ(orientationOf(gallery("q.jpg")), 1);
 
