@@ -279,8 +279,13 @@ TJPEGImage::HeaderFacts TJPEGImage::readHeader(const std::vector<std::uint8_t>& 
     JPEGDecompressor decompressor;
     decompressor.OpenHeader(bytes);
     const jpeg_decompress_struct& info = decompressor.info();
-    return {static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components == 1,
-            decompressor.IsCmyk(), info.progressive_mode != FALSE};
+    return {static_cast<int>(info.image_width),
+            static_cast<int>(info.image_height),
+            DCTSIZE * info.max_h_samp_factor,
+            DCTSIZE * info.max_v_samp_factor,
+            info.num_components == 1,
+            decompressor.IsCmyk(),
+            info.progressive_mode != FALSE};
 }
 
 void TJPEGImage::LoadJpegFile(const std::string& path) {
@@ -335,7 +340,7 @@ void TJPEGImage::ensureEncoded() {
     static const Picture nothing;
     const Picture& picture = picture_ ? *picture_ : nothing;
     encoded_ = encodePicture(picture, encodeQuality_);
-    header_ = {picture.width(), picture.height(), false, false, false};
+    header_ = readHeader(encoded_);
 }
 
 void TJPEGImage::Encode() {

@@ -41,7 +41,13 @@ public:
     // The decoded picture's size when one is held, otherwise the header's.
     int Width() const;
     int Height() const;
-    // Header facts of the held bytes; false for a taken picture.
+    // Header facts of the held bytes; false (0) for a taken picture.
+    int HeaderWidth() const { return header_.width; }
+    int HeaderHeight() const { return header_.height; }
+    // The pixels of one MCU across and down: 8 times the largest sampling
+    // factor that way. Lossless transforms move whole MCUs only.
+    int BlockWidth() const { return header_.blockWidth; }
+    int BlockHeight() const { return header_.blockHeight; }
     bool IsGrayscale() const { return header_.grayscale; }
     bool IsCmyk() const { return header_.cmyk; }
     bool IsProgressive() const { return header_.progressive; }
@@ -95,6 +101,8 @@ private:
     struct HeaderFacts {
         int width = 0;
         int height = 0;
+        int blockWidth = 0;
+        int blockHeight = 0;
         bool grayscale = false;
         bool cmyk = false;
         bool progressive = false;
