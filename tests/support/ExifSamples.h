@@ -16,6 +16,7 @@ struct CameraExifOptions {
     std::string dateTime = "2005:01:02 03:04:05";
     std::string dateOriginal = "2004:12:31 23:59:59";
     std::string dateDigitized = "2004:12:31 23:59:58";
+    int orientation = 0;  // the Orientation entry of IFD0; 0 leaves it out
 };
 
 // The APP1 payload and where the reader should find things: 1-based
@@ -28,6 +29,7 @@ struct CameraExif {
     int widthPos = 0;  // value field of ExifImageWidth
     int heightPos = 0;
     int imageWidthPos = 0;  // value field of ImageWidth in IFD0
+    int orientationPos = 0;  // value field of Orientation in IFD0
 };
 
 CameraExif MakeCameraExif(const CameraExifOptions& options = {});
