@@ -94,6 +94,8 @@ const std::vector<CommandLineOption> table = {
      [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = true; }},
     {"no-double-size-thumbs", 0, 0, nullptr, "write thumbnails at their size only",
      [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = false; }},
+    {"no-location", 0, 0, nullptr, "remove the GPS position from thumbnails and copies (the photos keep it)",
+     [](OptionEffects& e, const std::string&) { prefs(e).RemoveLocation = true; }},
     {"ini-file", 0, 1, "FILE", "use the preferences file FILE (options before this one are lost)",
      [](OptionEffects& e, const std::string& a) {
          e.session.Preferences.reset();

@@ -63,7 +63,8 @@ const Entry files[] = {
      "Where a run writes, unless the preferences or -o name another folder (a relative name counts from the "
      "image directory): for every photo switched on its thumbnail (its name with _th added, or the text of -s "
      "or -p) and a new version of the original, with --double-size-thumbs a thumbnail of twice the size "
-     "(its name with _2x before the mark, e.g. photo_2x_th.jpg), the index page index.html and, with "
+     "(its name with _2x before the mark, e.g. photo_2x_th.jpg); with --no-location the thumbnails and copies "
+     "carry no GPS position (the photos keep theirs); the index page index.html and, with "
      "--slideshow, one slide page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
      "lower case unless --no-convert-lowercase is given."},
     {"help/slideshow_example.html",

@@ -171,7 +171,8 @@ void writeDoubleThumbnail(TThumb& entry, const TPreferences& preferences) {
     }
     image.TakePicture(std::move(scaled));
     SaveThumbnailWithMetadata(path, preferences.ExifToOriginals, entry.Comment(), VersionText(), image,
-                              entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences));
+                              entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences),
+                              preferences.RemoveLocation);
 }
 
 // No output directory is in use when the entry writes into its own
@@ -208,8 +209,9 @@ WriteTarget originalTarget(TThumb& entry, bool inPlace) {
 
 void saveOriginal(TThumb& entry, const TPreferences& preferences, TJPEGImage& image, const std::string& target,
                   bool inPlace) {
+    // The photo itself keeps its position.
     SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target,
-                             originalTarget(entry, inPlace));
+                             originalTarget(entry, inPlace), preferences.RemoveLocation && !inPlace);
 }
 
 void writeScaledOriginal(TThumb& entry, const TPreferences& preferences, OriginalSource& original,
@@ -287,7 +289,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
         thumbnail = &canvas;
     }
     SaveThumbnailWithMetadata(sourcePath(entry), preferences.ExifToOriginals, entry.Comment(), VersionText(),
-                              *thumbnail, target);
+                              *thumbnail, target, preferences.RemoveLocation);
     if (WritesDoubleThumbnail(entry, preferences)) writeDoubleThumbnail(entry, preferences);
 }
 

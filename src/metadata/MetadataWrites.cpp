@@ -12,7 +12,8 @@ namespace kavel {
 namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
+                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                      bool removeLocation) {
     std::ostringstream encoded;
     image.SaveJpegStream(encoded);
     const JpegStream stream{encoded.view(), image.Width(), image.Height()};
@@ -22,6 +23,7 @@ void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const 
         // A new picture has no Exif of its own: it takes the photo's, also
         // from where the read did not reach, since it may replace the photo.
         metadata.TakeUnreadExifBlock(stream.Bytes);
+        if (removeLocation && metadata.ExifData) metadata.ExifData->RemoveLocation();
     }
     // The profile belongs to the pixels rather than to the photo's metadata.
     metadata.TakeColourProfile(originalPath, stream.Bytes);
@@ -58,15 +60,16 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 }
 
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                               const std::string& versionText, TJPEGImage& thumbnail,
-                               const std::string& targetPath) {
+                               const std::string& versionText, TJPEGImage& thumbnail, const std::string& targetPath,
+                               bool removeLocation) {
     saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath,
-                     LinkAtTarget::Replace);
+                     LinkAtTarget::Replace, removeLocation);
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                              bool removeLocation) {
+    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, removeLocation);
 }
 
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment) {

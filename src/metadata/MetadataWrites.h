@@ -20,16 +20,18 @@ class TimgData;
 std::string ThumbnailComment(const std::string& comment, const std::string& versionText);
 
 // A thumbnail from the built-in scaler. copyMetadata brings the original's
-// Exif and IPTC segments along, with the Exif size set to the thumbnail's.
+// Exif and IPTC segments along, with the Exif size set to the thumbnail's;
+// removeLocation blanks the GPS directory of the Exif copied.
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                               const std::string& versionText, TJPEGImage& thumbnail,
-                               const std::string& targetPath);
+                               const std::string& versionText, TJPEGImage& thumbnail, const std::string& targetPath,
+                               bool removeLocation = false);
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment. The target is a copy in the output directory
 // (Replace) or the photo itself (WriteTarget::Photo).
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target);
+                              TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                              bool removeLocation = false);
 
 // After an external program made the target in the output directory: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.

@@ -108,6 +108,7 @@ const std::vector<GeneralSetting>& generalSettings() {
         key("RotateRightParam", &P::RotateRightParam, R"("$$NAME$$" /rotate_r /convert="$$NAME$$")"),
         key("ViewParam", &P::ViewParam, R"("$$NAME$$")"),
         key("JPEGQuality", &P::JPEGQuality, 85),
+        key("RemoveLocation", &P::RemoveLocation, false),
     };
     return settings;
 }
@@ -292,6 +293,13 @@ void writeGeneral(const TPreferences& prefs, IniFile& ini) {
                                   const std::string& value = prefs.*s.member;
                                   if (s.member == &TPreferences::Language && value.empty()) return;
                                   writeAs(ini, GeneralSection, s.name, value);
+                              },
+                              [&](const Setting<bool>& s) {
+                                  // An addition that was never switched on leaves the file as it was.
+                                  if (s.member == &TPreferences::RemoveLocation && !prefs.RemoveLocation &&
+                                      !ini.readValue(GeneralSection, s.name))
+                                      return;
+                                  writeAs(ini, GeneralSection, s.name, prefs.*s.member);
                               },
                               [&](const auto& s) { writeAs(ini, GeneralSection, s.name, prefs.*s.member); }},
                    setting);

@@ -286,9 +286,16 @@ QWidget* TFormPreferences::createGeneralPage() {
     // Only the user's click shows the information file; loading sets the
     // box without a click.
     connect(CheckBoxNamesInSlidefiles, &QCheckBox::clicked, this, &TFormPreferences::namesInSlidefilesClicked);
-    for (QCheckBox* box :
-         {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original, CheckBoxNamesInSlidefiles})
+    CheckBoxRemoveLocation = new QCheckBox(UiText("Remove the location from published images"));
+    CheckBoxRemoveLocation->setToolTip(
+        UiText("Thumbnails and copies carry no GPS position; the photos themselves keep it."));
+    for (QCheckBox* box : {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original,
+                           CheckBoxRemoveLocation, CheckBoxNamesInSlidefiles})
         layout->addWidget(box);
+    auto* locationNote = new QLabel(UiText("Thumbnails and copies carry no GPS position; the photos themselves keep it."));
+    locationNote->setWordWrap(true);
+    locationNote->setIndent(20);
+    layout->insertWidget(layout->indexOf(CheckBoxRemoveLocation) + 1, locationNote);
 
     layout->addWidget(createProfileGroup());
     layout->addStretch(1);
@@ -599,6 +606,7 @@ void TFormPreferences::LoadControls() {
     CheckBoxLowerCase->setChecked(p.LowerCaseSaving);
     CheckBoxEXIF2thumb->setChecked(p.ExifToOriginals);
     CheckBoxEXIF2Original->setChecked(p.ExifToThumbs);
+    CheckBoxRemoveLocation->setChecked(p.RemoveLocation);
     CheckBoxNamesInSlidefiles->setChecked(p.ImageNamesInSlideNames);
     loadProfileList();
     LabelPrefsFile->setText(ToQString(p.IniFileName));
@@ -640,6 +648,7 @@ void TFormPreferences::StoreControls(bool all) {
         p.LowerCaseSaving = CheckBoxLowerCase->isChecked();
         p.ExifToOriginals = CheckBoxEXIF2thumb->isChecked();
         p.ExifToThumbs = CheckBoxEXIF2Original->isChecked();
+        p.RemoveLocation = CheckBoxRemoveLocation->isChecked();
         p.ImageNamesInSlideNames = CheckBoxNamesInSlidefiles->isChecked();
 
         p.ViewCommand = ToStdString(EditViewPrg->text());

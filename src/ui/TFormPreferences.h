@@ -82,6 +82,7 @@ public:
     QLineEdit* EditSlidePrefix;
     QLineEdit* EditIndexFilename;
     QCheckBox* CheckBoxDoubleSizeThumbs;
+    QCheckBox* CheckBoxRemoveLocation;
 
     // Image manipulation programme
     QLineEdit* EditViewPrg;
