@@ -98,6 +98,9 @@ const std::vector<CommandLineOption> table = {
      [](OptionEffects& e, const std::string&) { prefs(e).HonourOrientation = true; }},
     {"no-upright", 0, 0, nullptr, "leave the Exif orientation aside, as the photos are stored",
      [](OptionEffects& e, const std::string&) { prefs(e).HonourOrientation = false; }},
+
+    {"no-location", 0, 0, nullptr, "remove the GPS position from thumbnails and copies (the photos keep it)",
+     [](OptionEffects& e, const std::string&) { prefs(e).RemoveLocation = true; }},
     {"ini-file", 0, 1, "FILE", "use the preferences file FILE (options before this one are lost)",
      [](OptionEffects& e, const std::string& a) {
          e.session.Preferences.reset();

@@ -4,6 +4,7 @@
 #include "i18n/Translate.h"
 #include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
+#include "imaging/HeldSourceImage.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/UprightPicture.h"
 #include "metadata/MetadataWrites.h"
@@ -33,19 +34,6 @@ void rotateWithProgramme(TThumb& entry, const ProgrammeSetting& programme) {
                RotatePlaceholders(entry.DirName() + entry.Filename()));
     entry.Reload();
 }
-
-// Releases the held image on every way out.
-class HeldSourceImage {
-public:
-    explicit HeldSourceImage(TThumb& entry) : entry_(entry) {}
-    ~HeldSourceImage() { entry_.ReleaseSourceImage(); }
-    HeldSourceImage(const HeldSourceImage&) = delete;
-    HeldSourceImage& operator=(const HeldSourceImage&) = delete;
-    TJPEGImage& image() { return entry_.HoldSourceImage(); }
-
-private:
-    TThumb& entry_;
-};
 
 // The photo's orientation value as it is on disk; 0 when it has none.
 int orientationOnDisk(const std::string& path) {

@@ -182,8 +182,10 @@ std::unique_ptr<RowSource> previewRows(const TThumb& entry, const std::string& p
     return std::make_unique<DecodedRows>(path, true);
 }
 
-CarriedOrientation carriedOrientation(int shownOrientation) {
-    return TurnsUpright(shownOrientation) ? CarriedOrientation::Upright : CarriedOrientation::AsRead;
+// The photo itself, rewritten in place, keeps its position.
+CarriedExif carriedExif(const TPreferences& preferences, int shownOrientation, bool inPlace) {
+    return {TurnsUpright(shownOrientation) ? CarriedOrientation::Upright : CarriedOrientation::AsRead,
+            preferences.RemoveLocation && !inPlace};
 }
 
 // The same decoding and scaling as the preview's, at twice its size.
@@ -200,7 +202,7 @@ void writeDoubleThumbnail(TThumb& entry, const TPreferences& preferences) {
     image.TakePicture(std::move(scaled));
     SaveThumbnailWithMetadata(path, preferences.ExifToOriginals, entry.Comment(), VersionText(), image,
                               entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences),
-                              carriedOrientation(entry.ShownOrientation));
+                              carriedExif(preferences, entry.ShownOrientation, false));
 }
 
 // No output directory is in use when the entry writes into its own
@@ -242,7 +244,7 @@ int turnOfCopy(const TThumb& entry, bool inPlace) { return inPlace ? 1 : entry.S
 void saveOriginal(TThumb& entry, const TPreferences& preferences, TJPEGImage& image, const std::string& target,
                   bool inPlace) {
     SaveOriginalWithMetadata(sourcePath(entry), preferences.ExifToThumbs, entry.Comment(), image, target,
-                             originalTarget(entry, inPlace), carriedOrientation(turnOfCopy(entry, inPlace)));
+                             originalTarget(entry, inPlace), carriedExif(preferences, turnOfCopy(entry, inPlace), inPlace));
 }
 
 // The dimensions are those of the picture as the entry shows it; a photo
@@ -329,7 +331,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
         thumbnail = &canvas;
     }
     SaveThumbnailWithMetadata(sourcePath(entry), preferences.ExifToOriginals, entry.Comment(), VersionText(),
-                              *thumbnail, target, carriedOrientation(entry.ShownOrientation));
+                              *thumbnail, target, carriedExif(preferences, entry.ShownOrientation, false));
     if (WritesDoubleThumbnail(entry, preferences)) writeDoubleThumbnail(entry, preferences);
 }
 

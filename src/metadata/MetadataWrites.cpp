@@ -13,7 +13,7 @@ namespace {
 
 void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                       TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
-                      CarriedOrientation orientation) {
+                      const CarriedExif& carried) {
     std::ostringstream encoded;
     image.SaveJpegStream(encoded);
     const JpegStream stream{encoded.view(), image.Width(), image.Height()};
@@ -23,7 +23,10 @@ void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const 
         // A new picture has no Exif of its own: it takes the photo's, also
         // from where the read did not reach, since it may replace the photo.
         metadata.TakeUnreadExifBlock(stream.Bytes);
-        if (orientation == CarriedOrientation::Upright && metadata.ExifData) metadata.ExifData->WriteOrientation(1);
+        if (metadata.ExifData) {
+            if (carried.Orientation == CarriedOrientation::Upright) metadata.ExifData->WriteOrientation(1);
+            if (carried.RemoveLocation) metadata.ExifData->RemoveLocation();
+        }
     }
     // The profile belongs to the pixels rather than to the photo's metadata.
     metadata.TakeColourProfile(originalPath, stream.Bytes);
@@ -61,15 +64,15 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
-                               const std::string& targetPath, CarriedOrientation orientation) {
+                               const std::string& targetPath, const CarriedExif& carried) {
     saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath,
-                     LinkAtTarget::Replace, orientation);
+                     LinkAtTarget::Replace, carried);
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                               TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
-                              CarriedOrientation orientation) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, orientation);
+                              const CarriedExif& carried) {
+    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, carried);
 }
 
 void SaveTurnedPhoto(const std::string& photoPath, TJPEGImage& turned, int orientation, const WriteTarget& target) {

@@ -20,23 +20,30 @@ class TimgData;
 // is changed in place, as the size entries are.
 enum class CarriedOrientation { AsRead, Upright };
 
+// How a copied Exif block differs from the photo's, each change made in
+// place: its orientation, and with RemoveLocation no GPS directory.
+struct CarriedExif {
+    CarriedOrientation Orientation = CarriedOrientation::AsRead;
+    bool RemoveLocation = false;
+};
+
 // The comment a thumbnail carries: the entry's comment and a line break when
 // there is one, then "created with Kavel " and the version text.
 std::string ThumbnailComment(const std::string& comment, const std::string& versionText);
 
 // A thumbnail from the built-in scaler. copyMetadata brings the original's
-// Exif and IPTC segments along, with the Exif size set to the thumbnail's.
+// Exif and IPTC segments along, with the Exif size set to the thumbnail's
+// and the changes `carried` asks for.
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
-                               const std::string& targetPath,
-                               CarriedOrientation orientation = CarriedOrientation::AsRead);
+                               const std::string& targetPath, const CarriedExif& carried = {});
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment. The target is a copy in the output directory
 // (Replace) or the photo itself (WriteTarget::Photo).
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                               TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
-                              CarriedOrientation orientation = CarriedOrientation::AsRead);
+                              const CarriedExif& carried = {});
 
 // Writes the photo's image turned by a quarter over the photo, with the
 // photo's segments and its Exif orientation value set in place to

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "metadata/AsciiText.h"
 #include "metadata/DateTimeFields.h"
@@ -28,6 +29,8 @@ enum Tag : std::uint16_t {
     kSubIfds = 0x014A,
     kExifOffset = 0x8769,
     kGpsInfo = 0x8825,
+    kGpsLatitude = 0x0002,
+    kGpsLongitude = 0x0004,
     kExifVersion = 0x9000,
     kDateTimeOriginal = 0x9003,
     kDateTimeDigitized = 0x9004,
@@ -179,7 +182,15 @@ void rememberValue(TImageInfo& info, std::uint16_t tag, int type, std::string_vi
         case kExifOffset:
         case kInteroperabilityOffset:
         case kSubIfds: walkNested(info, valuePos, base, length, kExifDirectory); break;
-        case kGpsInfo: walkNested(info, valuePos, base, length, kGpsDirectory); break;
+        case kGpsInfo:
+            if (info.GpsDirectoryPos == 0) {
+                info.GpsDirectoryPos = static_cast<int>(static_cast<std::int64_t>(info.ReadU32(valuePos)) + base);
+                info.GpsBase = base;
+                info.GpsPointerPos = entryPos;
+                info.GpsPointerDirectory = info.DirectoryWalked;
+            }
+            walkNested(info, valuePos, base, length, kGpsDirectory);
+            break;
         default: break;
     }
 }
@@ -194,6 +205,7 @@ void walkEntry(TImageInfo& info, std::int64_t entryPos, std::int64_t base, std::
         byteCount <= 4 ? entryPos + 8 : static_cast<std::int64_t>(info.ReadU32(entryPos + 8)) + base;
     const std::string_view raw = ByteReader(info.Owner.Buffer, info.IsBigEndian).bytes(valuePos, byteCount);
 
+    if (kind == kGpsDirectory && (tag == kGpsLatitude || tag == kGpsLongitude)) info.HasLocation = true;
     const TTagEntry& definition = FindTag(tag, kind);
     std::string text;
     if (info.ListMode & kDisplayTexts) text = displayText(info, definition, tag, type, raw, valuePos);
@@ -322,7 +334,9 @@ void TImageInfo::WalkDirectory(std::int64_t start, std::int64_t base, std::int64
         Owner.StatusText = "Illegally sized directory";
         return;
     }
+    const std::int64_t outer = std::exchange(DirectoryWalked, start);
     for (std::int64_t i = 0; i < count; ++i) walkEntry(*this, start + 2 + 12 * i, base, length, kind);
+    DirectoryWalked = outer;
 }
 
 double TImageInfo::ShotDateTime() const {
@@ -433,6 +447,51 @@ bool TImageInfo::WriteOrientation(int value) {
     if (!Owner.ExifBlock || OrientationPos <= 0 || Orientation == 0 || value < 1 || value > 8) return false;
     if (!WriteU16(Owner.ExifBlock->Bytes, OrientationPos, static_cast<std::uint16_t>(value))) return false;
     Orientation = value;
+    return true;
+}
+
+namespace {
+
+// The entries after the pointer and the link to the next directory move up
+// one place; the twelve bytes they leave are zero.
+void removePointerEntry(TImageInfo& info, std::string& segment) {
+    const ByteReader reader(segment, info.IsBigEndian);
+    const std::int64_t directory = info.GpsPointerDirectory;
+    const std::int64_t entry = info.GpsPointerPos;
+    if (directory <= 0 || !reader.contains(directory, 2)) return;
+    const std::int64_t count = reader.u16(directory);
+    const std::int64_t end = directory + 2 + 12 * count + 4;
+    if (count == 0 || entry < directory + 2 || entry + 12 > end - 4 || !reader.contains(directory, end - directory))
+        return;
+    std::copy(segment.begin() + (entry + 12 - 1), segment.begin() + (end - 1), segment.begin() + (entry - 1));
+    std::fill(segment.begin() + (end - 12 - 1), segment.begin() + (end - 1), '\0');
+    info.WriteU16(segment, directory, static_cast<std::uint16_t>(count - 1));
+    for (int* pos : {&info.WidthPos, &info.HeightPos, &info.OrientationPos})
+        if (*pos > entry && *pos < end) *pos -= 12;
+}
+
+}  // namespace
+
+bool TImageInfo::RemoveLocation() {
+    if (!Owner.ExifBlock || GpsDirectoryPos <= 0) return false;
+    std::string& segment = Owner.ExifBlock->Bytes;
+    const ByteReader reader(segment, IsBigEndian);
+    const auto blank = [&segment, &reader](std::int64_t pos, std::int64_t count) {
+        if (count <= 0 || !reader.contains(pos, count)) return;
+        std::fill_n(segment.begin() + (pos - 1), count, '\0');
+    };
+    if (!reader.contains(GpsDirectoryPos, 2)) return false;
+    const std::int64_t count = reader.u16(GpsDirectoryPos);
+    std::int64_t entries = 0;
+    for (; entries < count && reader.contains(GpsDirectoryPos + 2 + 12 * entries, 12); ++entries) {
+        const std::int64_t entryPos = GpsDirectoryPos + 2 + 12 * entries;
+        const std::int64_t byteCount = static_cast<std::int64_t>(reader.u32(entryPos + 4)) * TypeSize(reader.u16(entryPos + 2));
+        if (byteCount > 4) blank(static_cast<std::int64_t>(reader.u32(entryPos + 8)) + GpsBase, byteCount);
+    }
+    blank(GpsDirectoryPos, 2 + 12 * entries);
+    removePointerEntry(*this, segment);
+    GpsDirectoryPos = 0;
+    HasLocation = false;
     return true;
 }
 

@@ -58,6 +58,17 @@ public:
     // it is not one SHORT or holds no orientation) and the position of its value field.
     int Orientation = 0;
     int OrientationPos = 0;
+    // The GPS directory IFD0 points to (its position, 0 when there is none,
+    // and the offset base of its entries), and whether it holds a latitude
+    // or longitude.
+    int GpsDirectoryPos = 0;
+    std::int64_t GpsBase = 0;
+    bool HasLocation = false;
+    // The entry that points to the GPS directory and the start of the
+    // directory that holds it; DirectoryWalked is the one being walked.
+    std::int64_t GpsPointerPos = 0;
+    std::int64_t GpsPointerDirectory = 0;
+    std::int64_t DirectoryWalked = 0;
 
     // Directories walked for this block, as (offset base, start position).
     std::set<std::pair<std::int64_t, std::int64_t>> VisitedDirectories;
@@ -100,6 +111,13 @@ public:
     // Stores value (1-8) in the Orientation entry's two bytes; false, with
     // nothing written, when the block has no such entry to hold it.
     bool WriteOrientation(int value);
+    // Takes the location out of the block in place: the GPS directory, its
+    // entries and the values they point to become zero bytes, and the entry
+    // that points to it leaves its directory (the entries after it move up
+    // one place, the count goes down by one), so that readers find no GPS
+    // directory at all. The block's length and every value offset stay.
+    // False, with nothing written, without a GPS directory.
+    bool RemoveLocation();
 
     // Decodes one maker-note directory with a maker table into tag-list
     // entries and MakerTrace lines; see TmsInfo for the offsets. Never

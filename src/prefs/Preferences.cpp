@@ -109,6 +109,7 @@ const std::vector<GeneralSetting>& generalSettings() {
         key("ViewParam", &P::ViewParam, R"("$$NAME$$")"),
         key("HonourOrientation", &P::HonourOrientation, false),
         key("JPEGQuality", &P::JPEGQuality, 85),
+        key("RemoveLocation", &P::RemoveLocation, false),
     };
     return settings;
 }
@@ -293,6 +294,13 @@ void writeGeneral(const TPreferences& prefs, IniFile& ini) {
                                   const std::string& value = prefs.*s.member;
                                   if (s.member == &TPreferences::Language && value.empty()) return;
                                   writeAs(ini, GeneralSection, s.name, value);
+                              },
+                              [&](const Setting<bool>& s) {
+                                  // An addition that was never switched on leaves the file as it was.
+                                  if (s.member == &TPreferences::RemoveLocation && !prefs.RemoveLocation &&
+                                      !ini.readValue(GeneralSection, s.name))
+                                      return;
+                                  writeAs(ini, GeneralSection, s.name, prefs.*s.member);
                               },
                               [&](const auto& s) { writeAs(ini, GeneralSection, s.name, prefs.*s.member); }},
                    setting);

@@ -95,6 +95,9 @@ public:
     // without the key.
     bool HonourOrientation{};
 
+    // Off in a file without the key: thumbnails and copies keep the GPS data.
+    bool RemoveLocation{};
+
     // The current HTML profile, in the order in which its section is written.
     // The four code blocks are kept in the file in comma-text form.
     std::vector<std::string> HTMLPre;

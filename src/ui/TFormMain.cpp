@@ -65,6 +65,7 @@
 #include "ui/TThumbTile.h"
 #include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
+#include "ui/UprightActions.h"
 
 namespace kavel {
 
@@ -324,6 +325,8 @@ void TFormMain::createMenus() {
     QMenu* edit = menuBar()->addMenu(UiText("&Edit"));
     edit->addAction(ActionRotateLeft);
     edit->addAction(ActionRotateRight);
+    edit->addAction(Upright->ActionTurnUpright);
+    edit->addAction(Upright->ActionTurnAllUpright);
     edit->addAction(ActionView);
     edit->addSeparator();
     edit->addAction(ActionSelectAll);
@@ -346,6 +349,7 @@ void TFormMain::createMenus() {
     PopupMenuFiles = new QMenu(this);
     PopupMenuFiles->addAction(ActionRotateLeft);
     PopupMenuFiles->addAction(ActionRotateRight);
+    PopupMenuFiles->addAction(Upright->ActionTurnUpright);
     PopupMenuFiles->addAction(ActionView);
     PopupMenuFiles->addAction(ActionModifyComment);
     PopupMenuFiles->addSeparator();
@@ -976,6 +980,7 @@ void TFormMain::createEditingActions() {
     ActionRemoveOrder = newAction(this, "Remove ordering and status prefixes");
     ActionCorrectTime = newAction(this, "Correct date/time information");
     ActionCorrectTime->setEnabled(false);
+    Upright = new UprightActions(this, session_.List, [this]() -> TFileGrid& { return *FileGrid; }, *this);
     // In no menu of the bar, only in the file popup: the window itself keeps
     // its shortcut live.
     addAction(ActionModifyComment);
@@ -1219,7 +1224,8 @@ void TFormMain::SetBusy(bool busy) {
     for (QAction* action : {ActionSave, ActionSaveOptions, ActionGenerate, ActionOutputOnly, ActionReload,
                             ActionReloadAll, ActionRemoveActiveImages, ActionSelectAll, ActionToggleSelect,
                             ActionMoveUp, ActionMoveDown, ActionHideinactive, ActionPreferences, ActionRename,
-                            ActionRotateLeft, ActionRotateRight, ActionModifyComment, ActionStoreOrder,
+                            ActionRotateLeft, ActionRotateRight, Upright->ActionTurnUpright,
+                            Upright->ActionTurnAllUpright, ActionModifyComment, ActionStoreOrder,
                             ActionRenameToLowerCase, ActionRemoveOrder})
         action->setEnabled(!busy);
     ActionCorrectTime->setEnabled(!busy && session_.List.Count() > 0);

@@ -29,6 +29,7 @@ class TClickLabel;
 class TFileGrid;
 class TProgressLabel;
 class TThumbColumn;
+class UprightActions;
 
 // The program's main window: the directory and the size limits a scan and a
 // save run read, the buttons and menus that start the actions, the file grid
@@ -86,6 +87,7 @@ public:
     QAction* ActionRename;
     QAction* ActionRotateLeft;
     QAction* ActionRotateRight;
+    UprightActions* Upright;
     QAction* ActionModifyComment;
     QAction* ActionStoreOrder;
     QAction* ActionRenameToLowerCase;

@@ -289,13 +289,16 @@ QWidget* TFormPreferences::createGeneralPage() {
     // Only the user's click shows the information file; loading sets the
     // box without a click.
     connect(CheckBoxNamesInSlidefiles, &QCheckBox::clicked, this, &TFormPreferences::namesInSlidefilesClicked);
-    for (QCheckBox* box :
-         {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original, CheckBoxNamesInSlidefiles})
-        layout->addWidget(box);
+    CheckBoxRemoveLocation = new QCheckBox(UiText("Remove the location from published images"));
     CheckBoxHonourOrientation = new QCheckBox(UiText("Honour the Exif orientation"));
+    for (QCheckBox* box : {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original})
+        layout->addWidget(box);
+    layout->addWidget(CheckBoxRemoveLocation);
+    layout->addWidget(noteLabel("Thumbnails and copies carry no GPS position; the photos themselves keep it."));
     layout->addWidget(CheckBoxHonourOrientation);
     layout->addWidget(noteLabel("(tiles, thumbnails and copies show phone photos upright, and a turn composes with "
                                 "the orientation; the photos themselves are not changed by saving)"));
+    layout->addWidget(CheckBoxNamesInSlidefiles);
 
     layout->addWidget(createProfileGroup());
     layout->addStretch(1);
@@ -608,6 +611,7 @@ void TFormPreferences::LoadControls() {
     CheckBoxLowerCase->setChecked(p.LowerCaseSaving);
     CheckBoxEXIF2thumb->setChecked(p.ExifToOriginals);
     CheckBoxEXIF2Original->setChecked(p.ExifToThumbs);
+    CheckBoxRemoveLocation->setChecked(p.RemoveLocation);
     CheckBoxNamesInSlidefiles->setChecked(p.ImageNamesInSlideNames);
     CheckBoxHonourOrientation->setChecked(p.HonourOrientation);
     loadProfileList();
@@ -650,6 +654,7 @@ void TFormPreferences::StoreControls(bool all) {
         p.LowerCaseSaving = CheckBoxLowerCase->isChecked();
         p.ExifToOriginals = CheckBoxEXIF2thumb->isChecked();
         p.ExifToThumbs = CheckBoxEXIF2Original->isChecked();
+        p.RemoveLocation = CheckBoxRemoveLocation->isChecked();
         p.ImageNamesInSlideNames = CheckBoxNamesInSlidefiles->isChecked();
         p.HonourOrientation = CheckBoxHonourOrientation->isChecked();
 

@@ -83,6 +83,7 @@ public:
     QLineEdit* EditSlidePrefix;
     QLineEdit* EditIndexFilename;
     QCheckBox* CheckBoxDoubleSizeThumbs;
+    QCheckBox* CheckBoxRemoveLocation;
 
     // Image manipulation programme
     QLineEdit* EditViewPrg;

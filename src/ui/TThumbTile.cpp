@@ -5,8 +5,10 @@
 #include <QPainter>
 
 #include "imaging/JPEGImage.h"
+#include "imaging/UprightTurn.h"
 #include "model/Thumb.h"
 #include "model/ThumbScrollBox.h"
+#include "ui/UiText.h"
 
 namespace kavel {
 
@@ -14,6 +16,9 @@ namespace {
 
 const QColor kMaroon(128, 0, 0);
 constexpr int kCurrentFrameWidth = 3;
+const QColor kTurnedMarkBackground(32, 32, 32);
+constexpr int kTurnedMarkSide = 14;
+constexpr int kTurnedMarkInset = kCurrentFrameWidth + 1;
 
 }  // namespace
 
@@ -31,7 +36,32 @@ void TThumbTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect(), image);
     if (!entry_.Active()) paintInactiveMarks(painter, preview.width(), preview.height());
+    const bool turned = StoredTurned(entry_);
+    if (turned) paintTurnedMark(painter);
+    describeTurnedMark(turned);
     paintFrame(painter);
+}
+
+// A turning arrow on a dark square: seen on light and dark pictures alike.
+void TThumbTile::paintTurnedMark(QPainter& painter) {
+    const QRect badge(width() - kTurnedMarkInset - kTurnedMarkSide, kTurnedMarkInset, kTurnedMarkSide,
+                      kTurnedMarkSide);
+    painter.fillRect(badge, kTurnedMarkBackground);
+    painter.setPen(QPen(Qt::white, 2));
+    const QRect circle = badge.adjusted(3, 3, -3, -3);
+    painter.drawArc(circle, 90 * 16, 270 * 16);
+    const QPoint tip(circle.center().x() + 1, circle.top());
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygon({tip + QPoint(3, 0), tip + QPoint(-1, -3), tip + QPoint(-1, 3)}));
+}
+
+// The mark's meaning for the tooltip and for screen readers.
+void TThumbTile::describeTurnedMark(bool shown) {
+    const QString text =
+        shown ? UiText("Stored turned by its Exif orientation: Turn Upright turns the photo without loss") : QString();
+    if (toolTip() != text) setToolTip(text);
+    if (accessibleDescription() != text) setAccessibleDescription(text);
 }
 
 void TThumbTile::paintInactiveMarks(QPainter& painter, int width, int height) {

@@ -797,5 +797,59 @@ TEST_F(UprightWriterTest, APhotoRewrittenInPlaceKeepsItsFrameAndItsOrientation) 
     EXPECT_EQ(orientationOf(photos.file("r.jpg")), 6);
 }
 
+// What exiftool prints for the file with these arguments, its own file
+// name left out.
+std::string exiftoolSays(const std::string& arguments, const std::string& path) {
+    FILE* pipe = popen(("exiftool " + arguments + " '" + path + "' 2>&1").c_str(), "r");
+    if (!pipe) return {};
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    pclose(pipe);
+    return output;
+}
+
+TEST_F(WriterTest, WithoutTheLocationThumbnailsAndCopiesCarryNoGpsAndThePhotoKeepsIt) {
+    if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed (Debian package libimage-exiftool-perl)";
+    const std::string gps = "-gps:all -s";
+    const std::string warnings = "-validate -warning -a -s";
+    for (const int maxOrigWidth : {0, 200}) {
+        SCOPED_TRACE(maxOrigWidth);
+        auto entry = camera("b.jpg", 400, 300, "Beach");
+        const std::string photo = readFile(photos.file("b.jpg"));
+        ASSERT_NE(exiftoolSays(gps, photos.file("b.jpg")), "");
+        entry->MaxOrigWidth = maxOrigWidth;
+        preferences.RemoveLocation = false;
+        WriteThumbnail(*entry, preferences);
+        WriteOriginal(*entry, preferences);
+        const std::string outputs[] = {gallery("b_th.jpg"), gallery("b.jpg")};
+        std::vector<std::string> warnedBefore;
+        for (const std::string& output : outputs) warnedBefore.push_back(exiftoolSays(warnings, output));
+
+        preferences.RemoveLocation = true;
+        WriteThumbnail(*entry, preferences);
+        WriteOriginal(*entry, preferences);
+        for (std::size_t i = 0; i < std::size(outputs); ++i) {
+            SCOPED_TRACE(outputs[i]);
+            EXPECT_EQ(exiftoolSays(gps, outputs[i]), "");
+            EXPECT_EQ(exiftoolSays(warnings, outputs[i]), warnedBefore[i]);
+            EXPECT_NE(exiftoolSays("-s -Make", outputs[i]), "");
+        }
+        EXPECT_EQ(readFile(photos.file("b.jpg")), photo);
+    }
+}
+
+TEST_F(WriterTest, WithoutTheLocationAPhotoRewrittenInPlaceKeepsIt) {
+    preferences.RemoveLocation = true;
+    auto entry = camera("b.jpg", 400, 300, "Beach", "");
+    entry->MaxOrigWidth = 200;
+    WriteOriginal(*entry, preferences);
+    TimgData read;
+    read.ReadMetadata(photos.file("b.jpg"));
+    ASSERT_TRUE(read.ExifData);
+    EXPECT_TRUE(read.ExifData->HasLocation);
+}
+
 }  // namespace
 }  // namespace kavel

@@ -188,6 +188,51 @@ TEST(TImageInfoUpdate, BlockWithoutOrientationTakesNone) {
     EXPECT_EQ(block.segment(), block.original());
 }
 
+class LocationRemoval : public testing::TestWithParam<bool> {};
+
+TEST_P(LocationRemoval, BlanksTheGpsDirectoryAndItsValuesInPlace) {
+    TiffBuilder tiff(GetParam());
+    const int gps = tiff.AddDirectory();
+    const std::string degrees = tiff.U32(48) + tiff.U32(1) + tiff.U32(8) + tiff.U32(1) + tiff.U32(22) + tiff.U32(1);
+    tiff.Ascii(0, 0x010F, "Maker").Link(0, 0x8825, gps);
+    tiff.Entry(gps, 0x0000, 1, 4, std::string("\2\2\0\0", 4)).Ascii(gps, 0x0001, "N").Entry(gps, 0x0002, 5, 3, degrees);
+    tiff.Ascii(gps, 0x0003, "E").Entry(gps, 0x0004, 5, 3, degrees);
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    TImageInfo& info = block.info();
+    ASSERT_TRUE(info.HasLocation);
+
+    EXPECT_TRUE(info.RemoveLocation());
+    const int directory = test::SegmentPosition(tiff.DirectoryOffset(gps));
+    const std::vector<std::pair<int, int>> blanked = {{directory, 2 + 12 * 5},
+                                                      {test::SegmentPosition(tiff.ValueOffset(gps, 0x0002)), 24},
+                                                      {test::SegmentPosition(tiff.ValueOffset(gps, 0x0004)), 24}};
+    // IFD0 loses its pointer, the last entry: the link to IFD1 moves up into its place.
+    const int ifd0 = test::SegmentPosition(tiff.DirectoryOffset(0));
+    const int pointer = test::SegmentPosition(tiff.FieldOffset(0, 0x8825)) - 8;
+    std::vector<std::pair<int, int>> changed = blanked;
+    changed.insert(changed.end(), {{ifd0, 2}, {pointer, 16}});
+    expectOnlyChanged(block.original(), block.segment(), changed);
+    for (const auto& [pos, count] : blanked) EXPECT_EQ(block.at(pos, count), std::string(count, '\0'));
+    EXPECT_EQ(block.at(ifd0, 2), tiff.U16(1));
+    EXPECT_EQ(block.at(pointer, 16), block.original().substr(pointer + 12 - 1, 4) + std::string(12, '\0'));
+
+    ExifFile again(block.segment().substr(2));
+    EXPECT_FALSE(again.info().HasLocation);
+    EXPECT_EQ(again.info().MakeText, "Maker");
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, LocationRemoval, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Motorola" : "Intel"); });
+
+TEST(TImageInfoUpdate, BlockWithoutGpsDirectoryHasNoLocationToRemove) {
+    TiffBuilder tiff(false);
+    tiff.Ascii(0, 0x010F, "Maker");
+    ExifFile block(test::ExifPayload(tiff.Build()));
+    EXPECT_FALSE(block.info().HasLocation);
+    EXPECT_FALSE(block.info().RemoveLocation());
+    EXPECT_EQ(block.segment(), block.original());
+}
+
 TEST(TImageInfoUpdate, BlockWithoutSizeOrDatesIsNotChanged) {
     TiffBuilder tiff(false);
     tiff.Ascii(0, 0x010F, "Maker");

@@ -21,6 +21,7 @@ CameraExif MakeCameraExif(const CameraExifOptions& options) {
     };
 
     tiff.Ascii(0, 0x010F, "NIKON CORPORATION").Ascii(0, 0x0110, "NIKON D70");
+    if (options.orientation != 0) tiff.Short(0, 0x0112, static_cast<std::uint16_t>(options.orientation));
     size(0, 0x0100, 2048);
     size(0, 0x0101, 1360);
     date(0, 0x0132, options.dateTime);
@@ -50,6 +51,7 @@ CameraExif MakeCameraExif(const CameraExifOptions& options) {
     result.widthPos = SegmentPosition(tiff.FieldOffset(exif, 0xA002));
     result.heightPos = SegmentPosition(tiff.FieldOffset(exif, 0xA003));
     result.imageWidthPos = SegmentPosition(tiff.FieldOffset(0, 0x0100));
+    if (options.orientation != 0) result.orientationPos = SegmentPosition(tiff.FieldOffset(0, 0x0112));
     return result;
 }
 

@@ -29,6 +29,7 @@ struct CameraExif {
     int widthPos = 0;  // value field of ExifImageWidth
     int heightPos = 0;
     int imageWidthPos = 0;  // value field of ImageWidth in IFD0
+    int orientationPos = 0;  // value field of Orientation in IFD0
 };
 
 CameraExif MakeCameraExif(const CameraExifOptions& options = {});

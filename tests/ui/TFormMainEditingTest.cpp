@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include "ui/TFormRename.h"
 #include "ui/TThumbColumn.h"
 #include "ui/TThumbTile.h"
+#include "ui/UprightActions.h"
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -478,6 +481,73 @@ TEST_F(TFormMainEditingTest, ACommentThatCannotBeStoredIsShownAndKeptInTheEntry)
     EXPECT_EQ(entry("a.jpg").Comment(), "new");
     EXPECT_FALSE(session().Preferences->CommentsToOriginal);
     EXPECT_FALSE(fs::exists(photos.file("a.jpg")));
+}
+
+// A camera's photo stored turned as its Orientation entry says.
+void storedTurned(const std::string& path, int orientation, int width, int height) {
+    test::CameraExifOptions options;
+    options.orientation = orientation;
+    test::writeFile(path, test::CameraJpeg(test::MakeCameraExif(options), "", width, height));
+}
+
+int fileOrientation(const std::string& path) {
+    TimgData read;
+    read.ReadMetadata(path);
+    return read.ExifData ? read.ExifData->Orientation : -1;
+}
+
+// The dark square of the mark a tile shows for a photo stored turned.
+bool showsTurnedMark(TThumbTile& tile) {
+    return tile.grab().toImage().pixel(QPoint(tile.width() - 18, 4)) == qRgb(32, 32, 32);
+}
+
+TEST_F(TFormMainEditingTest, TurnUprightTurnsTheCurrentRowsPhotoAndItsTileLosesTheMark) {
+    storedTurned(photos.file("a.jpg"), 1, 64, 48);
+    storedTurned(photos.file("b.jpg"), 6, 64, 48);
+    generate();
+    QAction* turn = window->Upright->ActionTurnUpright;
+    QAction* turnAll = window->Upright->ActionTurnAllUpright;
+    EXPECT_EQ(turn->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    EXPECT_EQ(turnAll->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_U));
+    EXPECT_TRUE(window->PopupMenuFiles->actions().contains(turn));
+    const QList<QAction*> edit = window->menuBar()->actions().at(1)->menu()->actions();
+    EXPECT_TRUE(edit.contains(turn) && edit.contains(turnAll));
+
+    TThumbTile* turned = window->ThumbColumn->TileOf(entry("b.jpg"));
+    EXPECT_TRUE(showsTurnedMark(*turned));
+    EXPECT_FALSE(turned->toolTip().isEmpty());
+    EXPECT_EQ(turned->accessibleDescription(), turned->toolTip());
+    TThumbTile* upright = window->ThumbColumn->TileOf(entry("a.jpg"));
+    EXPECT_FALSE(showsTurnedMark(*upright));
+    EXPECT_TRUE(upright->toolTip().isEmpty());
+
+    setCurrentRow(2);
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(cell(3, 2), QStringLiteral("48 x 64"));
+    EXPECT_EQ(fileOrientation(photos.file("b.jpg")), 1);
+    turned = window->ThumbColumn->TileOf(entry("b.jpg"));
+    EXPECT_FALSE(showsTurnedMark(*turned));
+    EXPECT_TRUE(turned->toolTip().isEmpty());
+    EXPECT_TRUE(boxes.Asked().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TFormMainEditingTest, TurnAllUprightTurnsTheOthersAndNamesTheRefusedPhoto) {
+    storedTurned(photos.file("a.jpg"), 8, 64, 48);
+    storedTurned(photos.file("b.jpg"), 3, 61, 43);
+    storedTurned(photos.file("c.jpg"), 6, 64, 48);
+    const std::string refused = readFile(photos.file("b.jpg"));
+    generate();
+    window->Upright->ActionTurnAllUpright->trigger();
+    EXPECT_EQ(cell(3, 1), QStringLiteral("48 x 64"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("48 x 64"));
+    EXPECT_EQ(fileOrientation(photos.file("a.jpg")), 1);
+    EXPECT_EQ(fileOrientation(photos.file("c.jpg")), 1);
+    EXPECT_EQ(readFile(photos.file("b.jpg")), refused);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.Asked()[0].Text, "Could not turn b.jpg: turning it upright would cut partial blocks from two edges");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

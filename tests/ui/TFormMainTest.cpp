@@ -100,14 +100,15 @@ TEST_F(TFormMainTest, NewWindowShowsItsCaptionMenusAndDefaults) {
                                         "Hide inactive", "Reload current file", "Update all files", "-",
                                         "Preferences", "Exit"}));
     EXPECT_EQ(captionsOf(menus[1]->menu()->actions()),
-              (std::vector<std::string>{"Rotate Left", "Rotate Right", "View Image in IMP", "-", "Select All",
-                                        "Toggle Selection", "-", "Convert all file names to lower case",
+              (std::vector<std::string>{"Rotate Left", "Rotate Right", "Turn Upright", "Turn All Upright",
+                                        "View Image in IMP", "-", "Select All", "Toggle Selection", "-",
+                                        "Convert all file names to lower case",
                                         "Store order and state", "Remove ordering and status prefixes",
                                         "Correct date/time information", "-",
                                         "Remove currently inactive images from the list"}));
     EXPECT_EQ(captionsOf(window->PopupMenuFiles->actions()),
-              (std::vector<std::string>{"Rotate Left", "Rotate Right", "View Image in IMP", "Modify comment", "-",
-                                        "Rename File", "Reload current file", "-", "Select All",
+              (std::vector<std::string>{"Rotate Left", "Rotate Right", "Turn Upright", "View Image in IMP",
+                                        "Modify comment", "-", "Rename File", "Reload current file", "-", "Select All",
                                         "Toggle Selection"}));
     EXPECT_EQ(window->ActionHideinactive->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(window->ActionReloadAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
