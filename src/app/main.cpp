@@ -72,6 +72,7 @@ int runWithoutWindow(std::unique_ptr<TPreferences> preferences, int argc, char**
         status = EXIT_FAILURE;
     } else if (startUp.BatchStart) {
         // Without a window to stay open for, a batch run ends when it is done.
+        session.Process.PreviewsEndWithSave = true;
         status = BatchRun(session, startUp.BatchSave, ActionSaveExecute) ? EXIT_SUCCESS : EXIT_FAILURE;
     } else {
         console.ShowError(

@@ -30,7 +30,17 @@ std::string directoryOf(const std::string& path) {
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& targetPath, const WriteTarget& target)
-    : target_(fileReplaced(targetPath, target)), photo_(target.photo()) {
+    : target_(fileReplaced(targetPath, target)),
+      photo_(target.photo()),
+      // A photo may be the only copy there is, and the user's own files are
+      // not made again either: their new versions reach the disk before they
+      // take the old ones' names. Generated outputs are made from the photos
+      // and can be made again, so they are renamed without waiting for the
+      // disk and the run that writes them syncs once at its end
+      // (SyncFileSystem). A crash before then leaves temporary files, which
+      // the next run removes, or the complete older outputs, never a torn
+      // file under an output's name.
+      durable_(photo_ || target.links() == LinkAtTarget::Follow) {
     // A photo that is not to be rewritten is refused before any work.
     if (photo_) photo_->Check(target_);
     // The temporary name does not grow with the target's, so a target whose
@@ -76,14 +86,16 @@ void AtomicFile::write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::commit() {
-    if (fsync(fd_) != 0) throwErrno("cannot write", target_);
-    if (photo_)
+    if (durable_ && fsync(fd_) != 0) throwErrno("cannot write", target_);
+    if (photo_) {
         photo_->Replace(fd_, temporary_, target_);
-    else if (rename(temporary_.c_str(), target_.c_str()) != 0)
-        throwErrno("cannot replace", target_);
+    } else {
+        // Some file systems report a failed write only when the file closes.
+        if (close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
+        if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot replace", target_);
+    }
     temporary_.clear();
-    // The data reached the disk before the rename, so closing adds nothing.
-    close(std::exchange(fd_, -1));
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
 }
 
 void AtomicFile::writeFile(const std::string& targetPath, std::string_view bytes, const WriteTarget& target) {
@@ -109,6 +121,16 @@ void AtomicFile::discard() noexcept {
     fd_ = -1;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+void AtomicFile::SyncFileSystem(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throwErrno("cannot open", directory);
+    const int result = syncfs(fd);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    if (result != 0) throwErrno("cannot write the files in", directory);
 }
 
 }  // namespace kavel

@@ -15,7 +15,9 @@ namespace kavel {
 // commit() the temporary file is removed again; one that a killed process
 // left behind is named as TemporaryFiles.h describes. Errors are
 // std::system_error naming the path, and a photo's refusals are
-// std::runtime_error naming the file.
+// std::runtime_error naming the file. The new file is on disk when commit()
+// returns, except for the generated outputs of LinkAtTarget::Replace, which
+// wait for SyncFileSystem.
 class AtomicFile {
 public:
     AtomicFile(const std::string& targetPath, const WriteTarget& target);
@@ -30,6 +32,11 @@ public:
     // The whole file in one call.
     static void writeFile(const std::string& targetPath, std::string_view bytes, const WriteTarget& target);
 
+    // Writes to disk whatever the file system holding directory has in its
+    // cache, which makes the outputs committed so far durable; a photo
+    // rewritten in place is on disk when its commit() returns.
+    static void SyncFileSystem(const std::string& directory);
+
     // The path of the file that a write to targetPath replaces: with Follow
     // the real path of an existing target, links and all resolved; for a
     // photo the file its entry read; otherwise targetPath itself.
@@ -40,6 +47,7 @@ private:
 
     std::string target_;
     InPlacePhoto* photo_;
+    bool durable_;
     std::string temporary_;
     int fd_ = -1;
 };

@@ -23,6 +23,9 @@ struct ProcessFlags {
     int GeneratedMaxHeight = 0;
     // The save run follows the scan at once, as in a batch run.
     bool SaveFollowsScan = false;
+    // No window shows the entries and the program ends after the save run,
+    // so an entry's preview can go once its thumbnail is written.
+    bool PreviewsEndWithSave = false;
 };
 
 }  // namespace kavel

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/AtomicFile.h"
 #include "base/LogMessage.h"
 #include "base/LoggedQuestion.h"
 #include "base/MemoryBudget.h"
@@ -169,6 +170,13 @@ void writeIndexPage(Session& session, const std::string& outputDirectory) {
     });
 }
 
+// The outputs were renamed into place without waiting for the disk; the run
+// is done only when they are all there to stay.
+void syncOutputs(const std::string& outputDirectory) {
+    runStep("Could not write the files in %s to disk: %s", outputDirectory,
+            [&] { AtomicFile::SyncFileSystem(outputDirectory); });
+}
+
 // A failure that ends the run goes to the log; only when no log takes it is
 // it shown, so that an unattended run never waits on an error box.
 void reportFailure(Session& session, const std::string& message) {
@@ -311,6 +319,7 @@ void saveEntry(Session& session, int index, OriginalsAhead& ahead, const SlidePo
                 [&] {
                     const auto write = [&] { WriteThumbnail(entry, p); };
                     ahead.Retried(write, write);
+                    if (session.Process.PreviewsEndWithSave) entry.ReleasePreview();
                 });
     if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly)
         writeOriginalOrAsk(session, entry, ahead, index);
@@ -404,7 +413,10 @@ bool ActionSaveExecute(Session& session) {
         session.Ui.SetProgress(0, 0, "");
         session.Ui.SetStatus("");
         outputDirectory = OutputDirectory(session);
-        if (session.Process.ThumbsSaved) writeIndexPage(session, outputDirectory);
+        if (session.Process.ThumbsSaved) {
+            writeIndexPage(session, outputDirectory);
+            syncOutputs(outputDirectory);
+        }
     } catch (const RunAbandoned&) {
         return endWithError();
     } catch (const StepFailed& failure) {

@@ -192,6 +192,8 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
     thumb_->TakePicture(std::move(preview.Pixels));
 }
 
+void TThumb::ReleasePreview() { thumb_ = std::make_unique<TJPEGImage>(); }
+
 bool TThumb::ReadsAsCached(const std::string& name) {
     filename_ = name;
     try {

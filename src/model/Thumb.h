@@ -108,6 +108,9 @@ public:
     // The preview, made while loading; encoded when it is written.
     TJPEGImage& Thumb() { return *thumb_; }
     const TJPEGImage& Thumb() const { return *thumb_; }
+    // Lets the preview's pixels go when nothing will show or write them
+    // again; the fitted size stays.
+    void ReleasePreview();
     // The file's metadata segments as read while loading, kept for the
     // entry's life.
     TimgData& ImgData() { return *imgData_; }

@@ -193,5 +193,17 @@ TEST(AtomicFile, MissingDirectoryIsAnError) {
     EXPECT_THROW(AtomicFile::writeFile(dir.file("no/such/dir/file"), "x", LinkAtTarget::Replace), std::system_error);
 }
 
+TEST(AtomicFile, SyncOfADirectoryThatIsNotThereIsAnErrorNamingIt) {
+    TempDir dir;
+    AtomicFile::SyncFileSystem(dir.path().string());
+    const std::string missing = dir.file("gone");
+    try {
+        AtomicFile::SyncFileSystem(missing);
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace kavel

@@ -27,6 +27,7 @@
 #include "support/ExifSamples.h"
 #include "support/JpegBuilder.h"
 #include "support/JpegFixture.h"
+#include "support/MixedPhotoFolder.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -170,6 +171,25 @@ TEST_F(SaveRunTest, NoDoubleSizeThumbnailsUntilChosen) {
     ASSERT_TRUE(ActionSaveExecute(session));
     EXPECT_FALSE(fs::exists(gallery("big_2x_th.jpg")));
     EXPECT_EQ(SubstituteEntryVariables("$$TH_SRCSET$$", session.List.Items(0), "", prefs()), "big%5Fth.jpg");
+}
+
+// A run that no window follows keeps of each entry only what the pages need
+// once its thumbnail is written; the files are the same.
+TEST_F(SaveRunTest, PreviewsThatEndWithTheRunGoOnceTheirThumbnailIsWritten) {
+    prefs().Slideshow = true;
+    prefs().DoubleSizeThumbs = true;
+    scan({"a.jpg", "b.jpg"});
+    ASSERT_TRUE(ActionSaveExecute(session));
+    const std::map<std::string, std::string> kept = test::filesBelow(photos.path().string());
+
+    scan({"a.jpg", "b.jpg"});
+    session.Process.PreviewsEndWithSave = true;
+    ASSERT_TRUE(ActionSaveExecute(session));
+    EXPECT_TRUE(test::filesBelow(photos.path().string()) == kept);
+    for (int i = 0; i < session.List.Count(); ++i) {
+        EXPECT_EQ(session.List.Items(i).Thumb().Width(), 0);
+        EXPECT_EQ(session.List.Items(i).Width(), 150);
+    }
 }
 
 TEST_F(SaveRunTest, IndexPageOfEachBuiltInProfile) {
