@@ -94,6 +94,10 @@ const std::vector<CommandLineOption> table = {
      [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = true; }},
     {"no-double-size-thumbs", 0, 0, nullptr, "write thumbnails at their size only",
      [](OptionEffects& e, const std::string&) { prefs(e).DoubleSizeThumbs = false; }},
+    {"incremental", 0, 0, nullptr, "only write what changed since the last run into the output directory",
+     [](OptionEffects& e, const std::string&) { prefs(e).IncrementalSave = true; }},
+    {"no-incremental", 0, 0, nullptr, "write every file, whatever the last run wrote",
+     [](OptionEffects& e, const std::string&) { prefs(e).IncrementalSave = false; }},
     {"ini-file", 0, 1, "FILE", "use the preferences file FILE (options before this one are lost)",
      [](OptionEffects& e, const std::string& a) {
          e.session.Preferences.reset();

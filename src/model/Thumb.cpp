@@ -91,6 +91,7 @@ void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
 
     comment_.clear();
     keptOriginal_.reset();
+    madeFrom_.reset();
     if (prepared && !sourceImage_ && prepared->ReadsTheSameFile(dirName_ + filename_)) {
         takeOver(*prepared);
         return;
@@ -155,8 +156,10 @@ void TThumb::loadPreview() {
         return;
     }
     request.Original = ExpectedOriginal;
-    TThumbLoad::Decoded decoded = TThumbLoad::Decode(request, FileIdentity::Of(path), nullptr, 0);
+    const FileIdentity read = FileIdentity::Of(path);
+    TThumbLoad::Decoded decoded = TThumbLoad::Decode(request, read, nullptr, 0);
     applyPreview(std::move(decoded.Made));
+    rememberPreviewSource(request, read);
     keptOriginal_ = std::move(decoded.Original);
 }
 
@@ -167,6 +170,7 @@ void TThumb::takeOver(TThumbLoad& load) {
     if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     if (load.Error) std::rethrow_exception(load.Error);
     applyPreview(std::move(*load.Made));
+    rememberPreviewSource(load.Asked, FileIdentity::Of(dirName_ + filename_));
     keptOriginal_ = std::move(load.Original);
     if (IsInactiveName(filename_)) SetActive(false);
     notifyChange();
@@ -178,6 +182,10 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
     SourceWidth = DimensionX = preview.SourceWidth;
     SourceHeight = DimensionY = preview.SourceHeight;
     thumb_->TakePicture(std::move(preview.Pixels));
+}
+
+void TThumb::rememberPreviewSource(const TThumbLoad::Request& request, const FileIdentity& file) {
+    madeFrom_ = PreviewSource{file, request.MaxWidth, request.MaxHeight, request.ThumbsQuality, request.ThumbsAlgorithm};
 }
 
 bool TThumb::ReadsAsCached(const std::string& name) {
