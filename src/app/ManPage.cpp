@@ -65,7 +65,10 @@ const Entry files[] = {
      "or -p) and a new version of the original, with --double-size-thumbs a thumbnail of twice the size "
      "(its name with _2x before the mark, e.g. photo_2x_th.jpg), the index page index.html and, with "
      "--slideshow, one slide page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
-     "lower case unless --no-convert-lowercase is given."},
+     "lower case unless --no-convert-lowercase is given. With --incremental the folder also holds "
+     ".kavel-manifest, the record of what each file was made from: a file made from the same photo and "
+     "settings that still stands as written is not written again, and the files of photos no longer in the "
+     "gallery are removed where nobody changed them since."},
     {"help/slideshow_example.html",
      "In the program's own folder (lib/kavel under the installation prefix): the template of the slide pages "
      "unless the preferences name another; help/slideshow_responsive.html is that of the built-in profile "

@@ -279,6 +279,7 @@ QWidget* TFormPreferences::createGeneralPage() {
 
     CheckBoxIndex = new QCheckBox(UiText("Create index.html file with the HTML code after saving thumbs"));
     CheckBoxLowerCase = new QCheckBox(UiText("Save all files in lower case letters"));
+    CheckBoxIncremental = new QCheckBox(UiText("Only write what changed"));
     CheckBoxEXIF2thumb = new QCheckBox(UiText("Copy EXIF information over to thumbnails"));
     CheckBoxEXIF2Original = new QCheckBox(UiText("Copy EXIF information over to new versions of originals"));
     CheckBoxNamesInSlidefiles =
@@ -287,7 +288,8 @@ QWidget* TFormPreferences::createGeneralPage() {
     // box without a click.
     connect(CheckBoxNamesInSlidefiles, &QCheckBox::clicked, this, &TFormPreferences::namesInSlidefilesClicked);
     for (QCheckBox* box :
-         {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original, CheckBoxNamesInSlidefiles})
+         {CheckBoxIndex, CheckBoxIncremental, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original,
+          CheckBoxNamesInSlidefiles})
         layout->addWidget(box);
 
     layout->addWidget(createProfileGroup());
@@ -596,6 +598,7 @@ void TFormPreferences::LoadControls() {
     showText(EditDirectoryName, p.DirectoryName);
     EditDirectoryName->setEnabled(p.CreateDir);
     CheckBoxIndex->setChecked(p.CreateIndex);
+    CheckBoxIncremental->setChecked(p.IncrementalSave);
     CheckBoxLowerCase->setChecked(p.LowerCaseSaving);
     CheckBoxEXIF2thumb->setChecked(p.ExifToOriginals);
     CheckBoxEXIF2Original->setChecked(p.ExifToThumbs);
@@ -637,6 +640,7 @@ void TFormPreferences::StoreControls(bool all) {
         p.CreateDir = CheckBoxCreateDir->isChecked();
         p.DirectoryName = ToStdString(EditDirectoryName->text());
         p.CreateIndex = CheckBoxIndex->isChecked();
+        p.IncrementalSave = CheckBoxIncremental->isChecked();
         p.LowerCaseSaving = CheckBoxLowerCase->isChecked();
         p.ExifToOriginals = CheckBoxEXIF2thumb->isChecked();
         p.ExifToThumbs = CheckBoxEXIF2Original->isChecked();
