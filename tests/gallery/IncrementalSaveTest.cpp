@@ -12,6 +12,7 @@
 #include "model/DirectoryScan.h"
 #include "model/Session.h"
 #include "prefs/Preferences.h"
+#include "support/ForcedThreads.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -156,6 +157,19 @@ TEST(IncrementalSave, OffWritesEveryFileAndNoManifest) {
     const auto after = standingOf(folder.gallery.path());
     for (const std::string& name : Everything) EXPECT_NE(after.at(name), before.at(name)) << name;
     EXPECT_EQ(after.at(Manifest), before.at(Manifest));
+}
+
+// The scan makes no scaled originals ahead for an incremental run, which
+// writes only those that changed.
+TEST(IncrementalSave, ScanKeepsNoOriginalsAhead) {
+    const test::ForcedThreads forced(4);
+    for (const bool incremental : {false, true}) {
+        PhotoFolder folder;
+        folder.prefs().IncrementalSave = incremental;
+        folder.session.Process.SaveFollowsScan = true;
+        ASSERT_EQ(Generate(folder.session), GenerateOutcome::Scanned);
+        EXPECT_EQ(folder.session.List.Items(0).KeptOriginal() == nullptr, incremental) << incremental;
+    }
 }
 
 }  // namespace
