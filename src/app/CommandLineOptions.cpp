@@ -101,6 +101,10 @@ const std::vector<CommandLineOption> table = {
 
     {"no-location", 0, 0, nullptr, "remove the GPS position from thumbnails and copies (the photos keep it)",
      [](OptionEffects& e, const std::string&) { prefs(e).RemoveLocation = true; }},
+    {"incremental", 0, 0, nullptr, "only write what changed since the last run into the output directory",
+     [](OptionEffects& e, const std::string&) { prefs(e).IncrementalSave = true; }},
+    {"no-incremental", 0, 0, nullptr, "write every file, whatever the last run wrote",
+     [](OptionEffects& e, const std::string&) { prefs(e).IncrementalSave = false; }},
     {"ini-file", 0, 1, "FILE", "use the preferences file FILE (options before this one are lost)",
      [](OptionEffects& e, const std::string& a) {
          e.session.Preferences.reset();

@@ -68,7 +68,11 @@ const Entry files[] = {
      "--slideshow, one slide page per photo (slide001.html and so on). Files of the same names are replaced; names are written in "
      "lower case unless --no-convert-lowercase is given. With --upright, thumbnails and new versions of the originals "
      "show each photo upright as its Exif orientation asks and say orientation 1; the photos themselves stay as "
-     "they are."},
+     "they are. "
+     "With --incremental the folder also holds "
+     ".kavel-manifest, the record of what each file was made from: a file made from the same photo and "
+     "settings that still stands as written is not written again, and the files of photos no longer in the "
+     "gallery are removed where nobody changed them since."},
     {"help/slideshow_example.html",
      "In the program's own folder (lib/kavel under the installation prefix): the template of the slide pages "
      "unless the preferences name another; help/slideshow_responsive.html is that of the built-in profile "

@@ -39,13 +39,17 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-void WriteLinesFile(const std::string& path, const std::vector<std::string>& lines) {
+std::string CrLfText(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
-    AtomicFile::writeFile(path, text, LinkAtTarget::Replace);
+    return text;
+}
+
+void WriteLinesFile(const std::string& path, const std::vector<std::string>& lines) {
+    AtomicFile::writeFile(path, CrLfText(lines), LinkAtTarget::Replace);
 }
 
 }  // namespace kavel

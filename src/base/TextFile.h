@@ -16,6 +16,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The lines, each followed by CR LF, as a text file holds them.
+std::string CrLfText(const std::vector<std::string>& lines);
+
 // Replaces the file atomically with the lines, each followed by CR LF; a
 // link at its name is replaced, never followed, as suits generated pages.
 // Errors are std::system_error naming the path.

@@ -20,6 +20,7 @@
 #include "imaging/FailedForMemory.h"
 #include "model/Session.h"
 #include "base/TextFile.h"
+#include "gallery/IncrementalWrites.h"
 #include "gallery/IndexPage.h"
 #include "gallery/SlidePages.h"
 #include "gallery/TextEncoders.h"
@@ -159,14 +160,14 @@ void checkIndexFileName(const std::string& name) {
         throw std::runtime_error(Translate("Invalid index file name: ") + name);
 }
 
-void writeIndexPage(Session& session, const std::string& outputDirectory) {
+void writeIndexPage(Session& session, const std::string& outputDirectory, IncrementalWrites& incremental) {
     const TPreferences& p = *session.Preferences;
     if (!p.CreateIndex || session.Settings.MenuOnlyOriginals) return;
     checkIndexFileName(p.IndexFileName);
     const std::string path = outputDirectory + p.IndexFileName;
     runStep("Could not write the index page %s: %s", path, [&] {
         if (const auto lines = BuildIndexPage(session.List, p, session.Flags.CreateEmpty))
-            WriteLinesFile(path, *lines);
+            incremental.WritePage(path, *lines);
     });
 }
 
@@ -202,12 +203,12 @@ void reportWorkDone(Session& session, const std::string& leftOutWarning) {
 // one thread leaves.
 class OriginalsAhead {
 public:
-    explicit OriginalsAhead(Session& session)
+    OriginalsAhead(Session& session, const IncrementalWrites& incremental)
         : pool_(WorkerPool::WorkersForRun()),
           budget_(MemoryBudget::ForThisMachine(pool_.Workers())),
           renders_(&pool_, static_cast<std::size_t>(session.List.Count()),
                    2 * static_cast<std::size_t>(pool_.Workers()),
-                   [this, &session](std::size_t i) { return plan(session, i); },
+                   [this, &session, &incremental](std::size_t i) { return plan(session, incremental, i); },
                    [](const TOriginalRender& render) { return FailedForMemory(render.Error); }) {}
 
     std::optional<TOriginalRender> Take(int index) { return renders_.Take(static_cast<std::size_t>(index)); }
@@ -225,11 +226,11 @@ public:
     }
 
 private:
-    OrderedTasks<TOriginalRender>::Job plan(Session& session, std::size_t i) {
+    OrderedTasks<TOriginalRender>::Job plan(Session& session, const IncrementalWrites& incremental, std::size_t i) {
         const TThumb& entry = session.List.Items(static_cast<int>(i));
         const TPreferences& p = *session.Preferences;
         if (!entry.InGallery() || session.Settings.MenuOnlyThumbs || session.List.HTMLOutputOnly ||
-            !TOriginalRender::RendersAhead(entry, p))
+            !TOriginalRender::RendersAhead(entry, p) || incremental.OriginalStands(entry, p))
             return {};
         const TOriginalRender::Request request = TOriginalRender::RequestFor(entry, p);
         // The scan made this one already; WriteOriginal takes it from the entry.
@@ -246,12 +247,15 @@ private:
 
 // A failed original asks whether to give up the whole run; the failure is
 // logged, so an unattended run shows which photo it could not write.
-void writeOriginalOrAsk(Session& session, TThumb& entry, OriginalsAhead& ahead, int index) {
+void writeOriginalOrAsk(Session& session, TThumb& entry, OriginalsAhead& ahead, IncrementalWrites& incremental,
+                        int index) {
     try {
         runStep("Could not write the original of %s: %s", entry.Filename(), [&] {
             std::optional<TOriginalRender> rendered = ahead.Take(index);
+            if (incremental.KeepsOriginal(entry, *session.Preferences)) return;
             ahead.Retried([&] { WriteOriginal(entry, *session.Preferences, rendered ? &*rendered : nullptr); },
                           [&] { WriteOriginal(entry, *session.Preferences, nullptr); });
+            incremental.OriginalWritten(entry, *session.Preferences);
         });
     } catch (const StepFailed& failure) {
         LogMessage(failure.Message, 1);
@@ -300,8 +304,8 @@ std::string leaveOutEntriesWithTakenNames(Session& session) {
     return warning;
 }
 
-void saveEntry(Session& session, int index, OriginalsAhead& ahead, const SlidePosition& position,
-               const std::optional<SlideTemplate>& slides, const std::string& title) {
+void saveEntry(Session& session, int index, OriginalsAhead& ahead, IncrementalWrites& incremental,
+               const SlidePosition& position, const std::optional<SlideTemplate>& slides, const std::string& title) {
     TThumb& entry = session.List.Items(index);
     const TPreferences& p = *session.Preferences;
     const std::string progress = ProgressText(position.Number, position.Count);
@@ -317,16 +321,21 @@ void saveEntry(Session& session, int index, OriginalsAhead& ahead, const SlidePo
     if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly)
         runStep("Could not write the thumbnail of %s: %s", entry.Filename(),
                 [&] {
+                    if (incremental.KeepsThumbnail(entry, p)) return;
                     const auto write = [&] { WriteThumbnail(entry, p); };
                     ahead.Retried(write, write);
+                    incremental.ThumbnailWritten(entry, p);
                     if (session.Process.PreviewsEndWithSave) entry.ReleasePreview();
                 });
     if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly)
-        writeOriginalOrAsk(session, entry, ahead, index);
+        writeOriginalOrAsk(session, entry, ahead, incremental, index);
     session.Ui.ProcessEvents();
     if (slides)
-        runStep("Could not write the slide page of %s: %s", entry.Filename(),
-                [&] { session.List.LastSlideSaved = WriteSlide(*slides, entry, position, p); });
+        runStep("Could not write the slide page of %s: %s", entry.Filename(), [&] {
+            const std::string path = entry.SaveToDirName() + SlideFileName(entry, p);
+            incremental.WritePage(path, BuildSlide(*slides, entry, position, p));
+            session.List.LastSlideSaved = path;
+        });
 }
 
 // Puts the title back however the loop ends.
@@ -353,7 +362,9 @@ std::string OutputDirectory(const Session& session) {
     return withTrailingSlash(imageDirectory + p.DirectoryName);
 }
 
-bool SaveEntries(Session& session) {
+namespace {
+
+bool saveEntries(Session& session, IncrementalWrites& incremental) {
     const TPreferences& p = *session.Preferences;
     std::optional<SlideTemplate> slides;
     if (p.Slideshow && !p.SlideshowTemplate.empty()) {
@@ -366,13 +377,21 @@ bool SaveEntries(Session& session) {
     const TitleRestorer title(session.Ui);
 
     const std::vector<SlidePosition> positions = NumberSlides(session.List);
-    OriginalsAhead ahead(session);
+    OriginalsAhead ahead(session, incremental);
     std::size_t next = 0;
     for (int i = 0; i < session.List.Count(); ++i) {
-        if (session.List.Items(i).InGallery()) saveEntry(session, i, ahead, positions[next++], slides, title.title());
+        if (session.List.Items(i).InGallery())
+            saveEntry(session, i, ahead, incremental, positions[next++], slides, title.title());
         if (session.Process.AbortRequested) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool SaveEntries(Session& session) {
+    IncrementalWrites incremental(*session.Preferences, OutputDirectory(session));
+    return saveEntries(session, incremental);
 }
 
 bool ActionSaveExecute(Session& session) {
@@ -409,12 +428,14 @@ bool ActionSaveExecute(Session& session) {
         leftOutWarning = leaveOutEntriesWithTakenNames(session);
         session.Ui.SetStatus(Translate("Saving..."));
         session.List.HTMLOutputOnly = htmlOnly;
-        session.Process.ThumbsSaved = SaveEntries(session);
+        IncrementalWrites incremental(p, outputDirectory);
+        session.Process.ThumbsSaved = saveEntries(session, incremental);
         session.Ui.SetProgress(0, 0, "");
         session.Ui.SetStatus("");
         outputDirectory = OutputDirectory(session);
         if (session.Process.ThumbsSaved) {
-            writeIndexPage(session, outputDirectory);
+            writeIndexPage(session, outputDirectory, incremental);
+            incremental.Finish(session);
             syncOutputs(outputDirectory);
         }
     } catch (const RunAbandoned&) {

@@ -302,7 +302,10 @@ std::optional<int> expectedLimit(const LimitSetting& setting) {
 // the guess is not sure.
 std::optional<TOriginalRender::Expected> expectedOriginals(const Session& session, const ScanState& state) {
     const WorkingSettings& settings = session.Settings;
-    if (settings.MenuOnlyThumbs) return std::nullopt;
+    // An incremental run writes again only the originals that changed, which
+    // the save run alone can tell; scaled ahead, the others would be work
+    // thrown away.
+    if (settings.MenuOnlyThumbs || session.Preferences->IncrementalSave) return std::nullopt;
     const std::optional<int> width = expectedLimit(settings.OrigWidth);
     const std::optional<int> height = expectedLimit(settings.OrigHeight);
     if (!width || !height || (*width <= 0 && *height <= 0)) return std::nullopt;

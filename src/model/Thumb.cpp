@@ -93,6 +93,7 @@ void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
 
     comment_.clear();
     keptOriginal_.reset();
+    madeFrom_.reset();
     if (prepared && !sourceImage_ && prepared->ReadsTheSameFile(dirName_ + filename_)) {
         takeOver(*prepared);
         return;
@@ -160,8 +161,10 @@ void TThumb::loadPreview() {
     }
     TThumbLoad::Request withOriginal = request;
     withOriginal.Original = ExpectedOriginal;
-    TThumbLoad::Decoded decoded = TThumbLoad::Decode(withOriginal, FileIdentity::Of(path), nullptr, 0);
+    const FileIdentity read = FileIdentity::Of(path);
+    TThumbLoad::Decoded decoded = TThumbLoad::Decode(withOriginal, read, nullptr, 0);
     applyPreview(std::move(decoded.Made));
+    rememberPreviewSource(request, read);
     keptOriginal_ = std::move(decoded.Original);
 }
 
@@ -178,6 +181,7 @@ void TThumb::takeOver(TThumbLoad& load) {
     if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     if (load.Error) std::rethrow_exception(load.Error);
     applyPreview(std::move(*load.Made));
+    rememberPreviewSource(load.Asked, FileIdentity::Of(dirName_ + filename_));
     keptOriginal_ = std::move(load.Original);
     if (IsInactiveName(filename_)) SetActive(false);
     notifyChange();
@@ -193,6 +197,10 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
 }
 
 void TThumb::ReleasePreview() { thumb_ = std::make_unique<TJPEGImage>(); }
+
+void TThumb::rememberPreviewSource(const TThumbLoad::Request& request, const FileIdentity& file) {
+    madeFrom_ = PreviewSource{file, request.MaxWidth, request.MaxHeight, request.ThumbsQuality, request.ThumbsAlgorithm};
+}
 
 bool TThumb::ReadsAsCached(const std::string& name) {
     filename_ = name;

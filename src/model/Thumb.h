@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/FileIdentity.h"
 #include "base/InPlacePhoto.h"
 #include "metadata/StoredDate.h"
 #include "model/ThumbLoad.h"
@@ -116,9 +117,22 @@ public:
     TimgData& ImgData() { return *imgData_; }
     const TimgData& ImgData() const { return *imgData_; }
 
+    // What the preview was made from: the file as it stood before the load
+    // read it, and the preview's limits and method. Nothing while the
+    // preview came from a held image rather than from the file.
+    struct PreviewSource {
+        FileIdentity File;
+        int MaxWidth = 0;
+        int MaxHeight = 0;
+        int ThumbsQuality = 0;
+        std::string ThumbsAlgorithm;
+    };
+    const std::optional<PreviewSource>& MadeFrom() const { return madeFrom_; }
+
     // The full-size image of the file, held only while a load, a rotation or
     // the writing of the original needs it; nullptr otherwise.
     TJPEGImage* SourceImage() { return sourceImage_.get(); }
+    bool HoldsSourceImage() const { return sourceImage_ != nullptr; }
     // The held full-size image, created empty when there is none.
     TJPEGImage& HoldSourceImage();
     void ReleaseSourceImage();
@@ -211,6 +225,7 @@ private:
     void loadPreview();
     void takeOver(TThumbLoad& load);
     void applyPreview(TThumbLoad::Preview&& preview);
+    void rememberPreviewSource(const TThumbLoad::Request& request, const FileIdentity& file);
     void fitThumbSize(const TJPEGImage& source);
     std::unique_ptr<RowSource> heldRows(const TThumbLoad::Request& request) const;
     PixelSize reportedSize() const;
@@ -227,6 +242,7 @@ private:
     std::unique_ptr<TimgData> imgData_;
     std::unique_ptr<TJPEGImage> sourceImage_;
     std::optional<TOriginalRender> keptOriginal_;
+    std::optional<PreviewSource> madeFrom_;
     std::optional<StoredDates> originalDates_;  // before the first date correction
     bool honouredOrientation_ = false;          // HonourOrientation as the entry loaded
     InPlacePhoto inPlace_;

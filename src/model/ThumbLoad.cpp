@@ -124,6 +124,7 @@ TThumbLoad::Decoded TThumbLoad::Decode(const Request& request, const FileIdentit
 
 TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::size_t place) {
     TThumbLoad load;
+    load.Asked = request;
     load.source_ = FileIdentity::Of(request.Path);
     load.Metadata = std::make_unique<TimgData>();
     try {

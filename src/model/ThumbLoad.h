@@ -89,6 +89,8 @@ public:
     // True when the file at path is in the state this load read it in.
     bool ReadsTheSameFile(const std::string& path) const;
 
+    // The request the load was made for.
+    Request Asked;
     std::unique_ptr<TimgData> Metadata;
     std::optional<Preview> Made;
     std::optional<TOriginalRender> Original;

@@ -96,6 +96,7 @@ const std::vector<GeneralSetting>& generalSettings() {
         key("CreateDir", &P::CreateDir, true),
         key("DirectoryName", &P::DirectoryName, "gallery"),
         key("CreateIndex", &P::CreateIndex, true),
+        key("IncrementalSave", &P::IncrementalSave, false),
         key("ProfileName", &P::ProfileName, DefaultProfile),
         key("ResampleCommand", &P::ResampleCommand, IrfanView),
         key("RotateLeftCommand", &P::RotateLeftCommand, IrfanView),

@@ -80,6 +80,8 @@ public:
     bool CreateDir{};
     std::string DirectoryName;
     bool CreateIndex{};
+    // Off in a file without the key: every save run writes every file.
+    bool IncrementalSave{};
     std::string ProfileName;
     std::string ResampleCommand;
     std::string RotateLeftCommand;

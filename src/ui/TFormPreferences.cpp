@@ -282,6 +282,7 @@ QWidget* TFormPreferences::createGeneralPage() {
 
     CheckBoxIndex = new QCheckBox(UiText("Create index.html file with the HTML code after saving thumbs"));
     CheckBoxLowerCase = new QCheckBox(UiText("Save all files in lower case letters"));
+    CheckBoxIncremental = new QCheckBox(UiText("Only write what changed"));
     CheckBoxEXIF2thumb = new QCheckBox(UiText("Copy EXIF information over to thumbnails"));
     CheckBoxEXIF2Original = new QCheckBox(UiText("Copy EXIF information over to new versions of originals"));
     CheckBoxNamesInSlidefiles =
@@ -291,7 +292,7 @@ QWidget* TFormPreferences::createGeneralPage() {
     connect(CheckBoxNamesInSlidefiles, &QCheckBox::clicked, this, &TFormPreferences::namesInSlidefilesClicked);
     CheckBoxRemoveLocation = new QCheckBox(UiText("Remove the location from published images"));
     CheckBoxHonourOrientation = new QCheckBox(UiText("Honour the Exif orientation"));
-    for (QCheckBox* box : {CheckBoxIndex, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original})
+    for (QCheckBox* box : {CheckBoxIndex, CheckBoxIncremental, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original})
         layout->addWidget(box);
     layout->addWidget(CheckBoxRemoveLocation);
     layout->addWidget(noteLabel("Thumbnails and copies carry no GPS position; the photos themselves keep it."));
@@ -608,6 +609,7 @@ void TFormPreferences::LoadControls() {
     showText(EditDirectoryName, p.DirectoryName);
     EditDirectoryName->setEnabled(p.CreateDir);
     CheckBoxIndex->setChecked(p.CreateIndex);
+    CheckBoxIncremental->setChecked(p.IncrementalSave);
     CheckBoxLowerCase->setChecked(p.LowerCaseSaving);
     CheckBoxEXIF2thumb->setChecked(p.ExifToOriginals);
     CheckBoxEXIF2Original->setChecked(p.ExifToThumbs);
@@ -651,6 +653,7 @@ void TFormPreferences::StoreControls(bool all) {
         p.CreateDir = CheckBoxCreateDir->isChecked();
         p.DirectoryName = ToStdString(EditDirectoryName->text());
         p.CreateIndex = CheckBoxIndex->isChecked();
+        p.IncrementalSave = CheckBoxIncremental->isChecked();
         p.LowerCaseSaving = CheckBoxLowerCase->isChecked();
         p.ExifToOriginals = CheckBoxEXIF2thumb->isChecked();
         p.ExifToThumbs = CheckBoxEXIF2Original->isChecked();

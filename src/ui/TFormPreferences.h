@@ -51,6 +51,7 @@ public:
     QCheckBox* CheckBoxCreateDir;
     QLineEdit* EditDirectoryName;
     QCheckBox* CheckBoxIndex;
+    QCheckBox* CheckBoxIncremental;
     QCheckBox* CheckBoxLowerCase;
     QCheckBox* CheckBoxEXIF2thumb;
     QCheckBox* CheckBoxEXIF2Original;

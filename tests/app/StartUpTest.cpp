@@ -157,6 +157,8 @@ TEST_F(StartUpTest, OptionEffectsOnSettings) {
         {{"--upright", "--no-upright"}, [](const Session& s) { EXPECT_FALSE(s.Preferences->HonourOrientation); }},
         {{"-h", "responsive", "--no-double-size-thumbs"},
          [](const Session& s) { EXPECT_FALSE(s.Preferences->DoubleSizeThumbs); }},
+        {{"--incremental"}, [](const Session& s) { EXPECT_TRUE(s.Preferences->IncrementalSave); }},
+        {{"--incremental", "--no-incremental"}, [](const Session& s) { EXPECT_FALSE(s.Preferences->IncrementalSave); }},
         {{"--thumb-max-height", "80", "--thumb-fixed-size-colour", "#FF8000"},
          [](const Session& s) {
              EXPECT_TRUE(s.Settings.ThumbFixSize);

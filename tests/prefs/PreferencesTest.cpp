@@ -147,7 +147,7 @@ TEST_F(Preferences, FirstStartWritesTheProfilesAtOnceAndGeneralAtExit) {
         "OrigConstrHeightFlag", "OrigConstrWidth", "OrigConstrWidthFlag", "ImgFixSize", "ImgFixSizeColour",
         "ThumbConstrHeight", "ThumbConstrHeightFlag", "ThumbConstrWidth", "ThumbConstrWidthFlag", "ThumbFixSize",
         "ThumbFixSizeColour", "UseSuffix", "Suffix", "MidNum", "AskMemSave", "LastDir", "CreateDir",
-        "DirectoryName", "CreateIndex", "ProfileName", "ResampleCommand", "RotateLeftCommand",
+        "DirectoryName", "CreateIndex", "IncrementalSave", "ProfileName", "ResampleCommand", "RotateLeftCommand",
         "RotateRightCommand", "ViewCommand", "ResampleParam", "RotateLeftParam", "RotateRightParam", "ViewParam",
         "HonourOrientation", "JPEGQuality"};
     EXPECT_EQ(keysOf(sections[4]), generalKeys) << "Language is left out while empty";

@@ -184,6 +184,7 @@ void editEveryField(TFormPreferences& d) {
     d.CheckBoxCreateDir->setChecked(false);
     d.EditDirectoryName->setText("out");
     d.CheckBoxIndex->setChecked(false);
+    d.CheckBoxIncremental->setChecked(true);
     d.CheckBoxLowerCase->setChecked(false);
     d.CheckBoxEXIF2thumb->setChecked(false);
     d.CheckBoxHonourOrientation->setChecked(true);
@@ -216,6 +217,7 @@ TEST_F(TFormPreferencesTest, CancelDropsTheFieldsAndOkStoresThem) {
     EXPECT_TRUE(p.UseSuffix);
     EXPECT_EQ(p.Suffix, "_th");
     EXPECT_EQ(p.DirectoryName, "gallery");
+    EXPECT_FALSE(p.IncrementalSave);
     EXPECT_TRUE(p.ExifToOriginals);
     EXPECT_EQ(p.MidNum, 1);
     EXPECT_EQ(p.SlidePrefix, "slide");
@@ -236,6 +238,7 @@ TEST_F(TFormPreferencesTest, CancelDropsTheFieldsAndOkStoresThem) {
     EXPECT_FALSE(p.CreateDir);
     EXPECT_EQ(p.DirectoryName, "out");
     EXPECT_FALSE(p.CreateIndex);
+    EXPECT_TRUE(p.IncrementalSave);
     EXPECT_FALSE(p.LowerCaseSaving);
     EXPECT_FALSE(p.ExifToOriginals);
     EXPECT_TRUE(p.ExifToThumbs);
