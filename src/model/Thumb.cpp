@@ -1,5 +1,6 @@
 #include "model/Thumb.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "base/RegularFile.h"
 #include "i18n/NameCollation.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/SizeRules.h"
 #include "metadata/DateTimeFields.h"
@@ -151,9 +153,11 @@ void TThumb::loadPreview() {
     const std::string path = dirName_ + filename_;
     TThumbLoad::Request request = TThumbLoad::RequestFor(path, MaxWidth, MaxHeight, preferences_());
     if (sourceImage_) {
+        rememberRecipe(request, sourceImage_->FastDecode());
         applyPreview(TThumbLoad::MakePreview(*sourceImage_->Rows(), request));
         return;
     }
+    rememberRecipe(request, true);
     request.Original = ExpectedOriginal;
     TThumbLoad::Decoded decoded = TThumbLoad::Decode(request, FileIdentity::Of(path), nullptr, 0);
     applyPreview(std::move(decoded.Made));
@@ -166,6 +170,7 @@ void TThumb::takeOver(TThumbLoad& load) {
     imgData_ = std::move(load.Metadata);
     if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     if (load.Error) std::rethrow_exception(load.Error);
+    rememberRecipe(TThumbLoad::RequestFor(dirName_ + filename_, MaxWidth, MaxHeight, preferences_()), true);
     applyPreview(std::move(*load.Made));
     keptOriginal_ = std::move(load.Original);
     if (IsInactiveName(filename_)) SetActive(false);
@@ -177,7 +182,32 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
     fittedHeight_ = preview.FittedHeight;
     SourceWidth = DimensionX = preview.SourceWidth;
     SourceHeight = DimensionY = preview.SourceHeight;
-    thumb_->TakePicture(std::move(preview.Pixels));
+    *thumb_ = std::move(preview.Encoded);
+    static std::atomic<std::uint64_t> lastPreviewId{0};
+    previewId_ = ++lastPreviewId;
+}
+
+void TThumb::rememberRecipe(const TThumbLoad::Request& request, bool fastDecode) {
+    recipe_ = {request, fastDecode, FileIdentity::Of(request.Path)};
+    recipe_.Request.Original.reset();
+}
+
+Picture TThumb::DecodedPreview() const {
+    TJPEGImage copy(*thumb_);
+    return copy.Pixels();
+}
+
+Picture TThumb::ExactPreview() const {
+    const TThumbLoad::Request& request = recipe_.Request;
+    if (request.Path.empty() || !(FileIdentity::Of(request.Path) == recipe_.Source)) return DecodedPreview();
+    const PixelSize size{thumb_->Width(), thumb_->Height()};
+    if (recipe_.FastDecode) {
+        DecodedRows rows(request.Path, true);
+        return TThumbLoad::ScalePreview(rows, size, request);
+    }
+    TJPEGImage source;
+    source.LoadJpegFile(request.Path);
+    return TThumbLoad::ScalePreview(*source.Rows(), size, request);
 }
 
 bool TThumb::ReadsAsCached(const std::string& name) {

@@ -24,7 +24,7 @@ TThumbTile::TThumbTile(TThumb& entry, TThumbScrollBox& list, QWidget* parent)
 
 void TThumbTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const Picture& preview = entry_.Thumb().Pixels();
+    const Picture preview = entry_.DecodedPreview();
     const QImage image(preview.data(), preview.width(), preview.height(), static_cast<qsizetype>(preview.rowBytes()),
                        QImage::Format_RGB888);
     // A plain stretch: rows and columns repeated or dropped, never smoothed.
