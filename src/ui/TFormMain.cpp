@@ -62,7 +62,6 @@
 #include "ui/TFormRename.h"
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
-#include "ui/TThumbTile.h"
 #include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 
@@ -570,7 +569,7 @@ void TFormMain::connectList() {
     list.OnThumbChange = [this](TThumb& entry) {
         const int row = FileGrid->FindRow(entry.Filename());
         if (row > 0) FileGrid->FillRow(entry, row);
-        if (TThumbTile* tile = ThumbColumn->TileOf(entry)) tile->update();
+        ThumbColumn->RepaintTile(entry);
         if (session_.List.HideInactive()) session_.List.Arrange();
         htmlFollowsList();
     };

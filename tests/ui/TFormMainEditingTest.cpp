@@ -27,7 +27,6 @@
 #include "ui/TFormPreferencesEditor.h"
 #include "ui/TFormRename.h"
 #include "ui/TThumbColumn.h"
-#include "ui/TThumbTile.h"
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -166,11 +165,11 @@ TEST_F(TFormMainEditingTest, RotatingTheCurrentRowRefreshesItsRowAndTile) {
     photo("b.jpg", 320, 160);
     generate();
     setCurrentRow(2);
-    const int heightBefore = window->ThumbColumn->TileOf(entry("b.jpg"))->height();
+    const int heightBefore = window->ThumbColumn->TileRect(entry("b.jpg")).height();
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(cell(3, 2), QStringLiteral("160 x 320"));
     EXPECT_EQ(cell(3, 1), QStringLiteral("320 x 160"));
-    EXPECT_GT(window->ThumbColumn->TileOf(entry("b.jpg"))->height(), heightBefore);
+    EXPECT_GT(window->ThumbColumn->TileRect(entry("b.jpg")).height(), heightBefore);
     EXPECT_EQ(test::DecodeJpeg(readFile(photos.file("b.jpg"))), (test::PixelSize{160, 320}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
