@@ -520,7 +520,7 @@ QWidget* TFormMain::createFileListTab() {
     FileGrid = new TFileGrid(session_.List);
     FileGrid->IgnoreInactive = [this] { return session_.Preferences->IgnoreInactive; };
     connect(FileGrid, &TFileGrid::ViewRequested, this, &TFormMain::actionViewExecute);
-    connect(FileGrid, &QTableWidget::cellDoubleClicked, this, &TFormMain::actionViewExecute);
+    connect(FileGrid, &QAbstractItemView::doubleClicked, this, &TFormMain::actionViewExecute);
     connect(FileGrid, &TFileGrid::MoveUpRequested, ActionMoveUp, &QAction::trigger);
     connect(FileGrid, &TFileGrid::MoveDownRequested, ActionMoveDown, &QAction::trigger);
     connect(FileGrid, &QWidget::customContextMenuRequested, this,

@@ -226,7 +226,7 @@ TEST_F(TFormMainEditingTest, ActionsOnARowWhoseNameIsNotUtf8WorkOnItsPhoto) {
     const int row = list().IndexOf(entry(latin1)) + 1;
     setCurrentRow(row == 1 ? 2 : 1);
     QTest::mouseClick(window->FileGrid->viewport(), Qt::LeftButton, {},
-                      window->FileGrid->visualItemRect(window->FileGrid->item(row - 1, 1)).center());
+                      window->FileGrid->CellRect(1, row).center());
     ASSERT_EQ(list().CurrentEntry(), &entry(latin1));
 
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);

@@ -700,7 +700,7 @@ TEST_F(TFormMainTest, AfterRemovingTheInactiveCurrentEntryNoRowIsCurrent) {
     ASSERT_EQ(order(), "A.jpg C.jpg");
     EXPECT_EQ(list().CurrentEntry(), nullptr);
     EXPECT_EQ(window->FileGrid->CurrentRow(), 0);
-    EXPECT_TRUE(window->FileGrid->selectedItems().isEmpty());
+    EXPECT_TRUE(window->FileGrid->selectionModel()->selectedIndexes().isEmpty());
     // Space has no row to switch, as the date and comment actions have no entry.
     QTest::keyClick(window->FileGrid, Qt::Key_Space);
     EXPECT_EQ(gridStates(), "++");
