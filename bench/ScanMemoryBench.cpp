@@ -3,6 +3,10 @@
 // image (its file's bytes and its decoded picture), not by anything per photo
 // of picture size.
 //
+// BM_WindowScanMemory scans 3 000 and 10 000 small photos in the main window
+// (offscreen), each count in a process of its own, and reports that
+// process's peak resident size: what a user's desktop sees.
+//
 // The photographs are generated once into a cache directory outside the
 // source tree: $KAVEL_BENCH_CACHE, else $XDG_CACHE_HOME/kavel-bench, else
 // ~/.cache/kavel-bench. Run with --benchmark_filter=ScanMemory.
@@ -12,15 +16,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +37,8 @@
 #include "model/Session.h"
 #include "imaging/JPEGImage.h"
 #include "model/DirectoryScan.h"
+#include "ui/TFormMain.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -156,5 +167,144 @@ void BM_ScanMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr int kSmallWidth = 800;
+constexpr int kSmallHeight = 600;
+
+// A small photo: a gradient with noise and a square of the index's colour.
+Picture smallPhoto(int index) {
+    Picture picture(kSmallWidth, kSmallHeight);
+    std::uint32_t noise = 777u + static_cast<std::uint32_t>(index);
+    for (int y = 0; y < kSmallHeight; ++y) {
+        std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < kSmallWidth; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int jitter = static_cast<int>(noise >> 27) - 16;
+            const bool square = x > 200 && x < 400 && y > 150 && y < 350;
+            const int r = square ? (index * 37) % 256 : 40 + 180 * x / kSmallWidth + jitter;
+            const int g = square ? (index * 91) % 256 : 30 + 200 * y / kSmallHeight + jitter;
+            const int b = square ? (index * 53) % 256 : 200 - 150 * (x + y) / (kSmallWidth + kSmallHeight) + jitter;
+            *p++ = static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+            *p++ = static_cast<std::uint8_t>(std::clamp(g, 0, 255));
+            *p++ = static_cast<std::uint8_t>(std::clamp(b, 0, 255));
+        }
+    }
+    return picture;
+}
+
+// Runs work in a child process and hands back the numbers it wrote, so that
+// nothing the child allocates counts towards this process, and the child's
+// peak is its own.
+std::vector<double> inChild(const std::function<std::vector<double>()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(channel[0]);
+        const std::vector<double> numbers = work();
+        const auto bytes = static_cast<ssize_t>(numbers.size() * sizeof(double));
+        const bool written = write(channel[1], numbers.data(), static_cast<std::size_t>(bytes)) == bytes;
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    std::vector<double> numbers;
+    double number = 0;
+    while (read(channel[0], &number, sizeof number) == sizeof number) numbers.push_back(number);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the child process failed");
+    return numbers;
+}
+
+// count small photos, made once; a smaller set links to the first files of
+// the largest.
+std::filesystem::path smallPhotos(int count) {
+    const std::filesystem::path all = cacheDirectory() / "small-10000";
+    if (!std::filesystem::exists(all / "complete")) {
+        inChild([&] {
+            std::filesystem::create_directories(all);
+            for (int i = 0; i < 10000; ++i) {
+                const auto path = all / ("small" + std::to_string(10000 + i) + ".jpg");
+                if (std::filesystem::exists(path)) continue;
+                TJPEGImage image;
+                image.TakePicture(smallPhoto(i));
+                image.SaveJpegFile(path.string() + ".part", kavel::LinkAtTarget::Replace);
+                std::filesystem::rename(path.string() + ".part", path);
+            }
+            std::ofstream(all / "complete");
+            return std::vector<double>{};
+        });
+    }
+    if (count == 10000) return all;
+    const std::filesystem::path some = cacheDirectory() / ("small-" + std::to_string(count));
+    if (std::filesystem::exists(some / "complete")) return some;
+    std::filesystem::create_directories(some);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "small" + std::to_string(10000 + i) + ".jpg";
+        if (!std::filesystem::exists(some / name)) std::filesystem::create_hard_link(all / name, some / name);
+    }
+    std::ofstream(some / "complete");
+    return some;
+}
+
+long peakResidentOfProcessKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return 0;
+}
+
+}  // namespace
+
+// The main window over a scratch home, as the program makes it; used by the
+// window benchmarks.
+namespace kavel::bench {
+
+std::unique_ptr<TFormMain> ScannedWindow(const std::filesystem::path& photos) {
+    const std::filesystem::path home = cacheDirectory() / "window-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    auto window = std::make_unique<TFormMain>(std::make_unique<TPreferences>((home / "Kavel.ini").string()));
+    window->show();
+    window->EditDir->setText(QString::fromStdString(photos.string()));
+    window->ActionGenerate->trigger();
+    QApplication::processEvents();
+    return window;
+}
+
+std::filesystem::path SmallPhotos(int count) { return smallPhotos(count); }
+
+std::vector<double> InChild(const std::function<std::vector<double>()>& work) { return inChild(work); }
+
+}  // namespace kavel::bench
+
+namespace {
+
+void BM_WindowScanMemory(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::filesystem::path photos = smallPhotos(count);
+    for (auto _ : state) {
+        const std::vector<double> measured = inChild([&] {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            int argc = 1;
+            char name[] = "kavel_bench";
+            char* argv[] = {name, nullptr};
+            QApplication application(argc, argv);
+            const auto window = kavel::bench::ScannedWindow(photos);
+            const double entries = window->session().List.Count();
+            return std::vector<double>{entries, static_cast<double>(peakResidentOfProcessKilobytes()),
+                                       static_cast<double>(residentKilobytes())};
+        });
+        state.counters["entries"] = measured.at(0);
+        state.counters["peak_rss_MB"] = measured.at(1) * 1024.0 / kMegabyte;
+        state.counters["retained_rss_MB"] = measured.at(2) * 1024.0 / kMegabyte;
+        state.counters["per_entry_KB"] = measured.at(2) / count;
+        if (measured.at(0) != count) state.SkipWithError("not every photo was loaded");
+    }
+}
+
+BENCHMARK(BM_WindowScanMemory)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -325,7 +325,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
     TJPEGImage canvas;
     TJPEGImage* thumbnail = &entry.Thumb();
     if (preferences.ThumbFixSizeActive) {
-        canvas.TakePicture(PlaceOnCanvas(entry.Thumb().Pixels(),
+        canvas.TakePicture(PlaceOnCanvas(entry.ExactPreview(),
                                          {preferences.ThumbConstrWidth, preferences.ThumbConstrHeight},
                                          HexToColour(preferences.ThumbFixSizeColour)));
         thumbnail = &canvas;

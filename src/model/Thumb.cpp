@@ -1,5 +1,6 @@
 #include "model/Thumb.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "base/RegularFile.h"
 #include "i18n/NameCollation.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/SizeRules.h"
 #include "imaging/UprightPicture.h"
@@ -156,9 +158,11 @@ void TThumb::loadPreview() {
         TThumbLoad::Oriented(TThumbLoad::RequestFor(path, MaxWidth, MaxHeight, preferences_()), *imgData_);
     honouredOrientation_ = request.HonourOrientation;
     if (sourceImage_) {
+        rememberRecipe(request, sourceImage_->FastDecode());
         applyPreview(TThumbLoad::MakePreview(*heldRows(request), request));
         return;
     }
+    rememberRecipe(request, true);
     TThumbLoad::Request withOriginal = request;
     withOriginal.Original = ExpectedOriginal;
     const FileIdentity read = FileIdentity::Of(path);
@@ -180,6 +184,7 @@ void TThumb::takeOver(TThumbLoad& load) {
     honouredOrientation_ = preferences_().HonourOrientation;
     if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     if (load.Error) std::rethrow_exception(load.Error);
+    rememberRecipe(TThumbLoad::Oriented(load.Asked, *imgData_), true);
     applyPreview(std::move(*load.Made));
     rememberPreviewSource(load.Asked, FileIdentity::Of(dirName_ + filename_));
     keptOriginal_ = std::move(load.Original);
@@ -193,7 +198,41 @@ void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
     SourceWidth = DimensionX = preview.SourceWidth;
     SourceHeight = DimensionY = preview.SourceHeight;
     ShownOrientation = preview.Orientation;
-    thumb_->TakePicture(std::move(preview.Pixels));
+    *thumb_ = std::move(preview.Encoded);
+    static std::atomic<std::uint64_t> lastPreviewId{0};
+    previewId_ = ++lastPreviewId;
+}
+
+void TThumb::rememberRecipe(const TThumbLoad::Request& request, bool fastDecode) {
+    recipe_ = {request, fastDecode, FileIdentity::Of(request.Path)};
+    recipe_.Request.Original.reset();
+}
+
+Picture TThumb::DecodedPreview() const {
+    TJPEGImage copy(*thumb_);
+    return copy.Pixels();
+}
+
+Picture TThumb::ExactPreview() const {
+    const TThumbLoad::Request& request = recipe_.Request;
+    if (request.Path.empty() || !(FileIdentity::Of(request.Path) == recipe_.Source)) return DecodedPreview();
+    const PixelSize size{thumb_->Width(), thumb_->Height()};
+    const bool upright = TurnsUpright(request.Orientation);
+    if (recipe_.FastDecode) {
+        if (upright) {
+            UprightRows rows(request.Path, true, request.Orientation);
+            return TThumbLoad::ScalePreview(rows, size, request);
+        }
+        DecodedRows rows(request.Path, true);
+        return TThumbLoad::ScalePreview(rows, size, request);
+    }
+    TJPEGImage source;
+    source.LoadJpegFile(request.Path);
+    if (upright) {
+        UprightRows rows(source, false, request.Orientation);
+        return TThumbLoad::ScalePreview(rows, size, request);
+    }
+    return TThumbLoad::ScalePreview(*source.Rows(), size, request);
 }
 
 void TThumb::ReleasePreview() { thumb_ = std::make_unique<TJPEGImage>(); }

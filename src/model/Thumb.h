@@ -106,12 +106,22 @@ public:
     int Width() const;
     int Height() const;
 
-    // The preview, made while loading; encoded when it is written.
+    // The preview, made while loading and held as the JPEG bytes its
+    // thumbnail file is written with (quality 90), not as pixels.
     TJPEGImage& Thumb() { return *thumb_; }
     const TJPEGImage& Thumb() const { return *thumb_; }
     // Lets the preview's pixels go when nothing will show or write them
     // again; the fitted size stays.
     void ReleasePreview();
+    // Tells one preview from another, across all entries: a new one is made
+    // by every load.
+    std::uint64_t PreviewId() const { return previewId_; }
+    // The held bytes decoded, for showing; the entry keeps holding bytes only.
+    Picture DecodedPreview() const;
+    // The preview's pixels as loading made them, made again the same way
+    // from the file (the decoding is deterministic); the decoded bytes when
+    // the file changed since.
+    Picture ExactPreview() const;
     // The file's metadata segments as read while loading, kept for the
     // entry's life.
     TimgData& ImgData() { return *imgData_; }
@@ -228,6 +238,7 @@ private:
     void rememberPreviewSource(const TThumbLoad::Request& request, const FileIdentity& file);
     void fitThumbSize(const TJPEGImage& source);
     std::unique_ptr<RowSource> heldRows(const TThumbLoad::Request& request) const;
+    void rememberRecipe(const TThumbLoad::Request& request, bool fastDecode);
     PixelSize reportedSize() const;
 
     PreferencesSource preferences_;
@@ -239,6 +250,14 @@ private:
     int fittedWidth_ = 0;
     int fittedHeight_ = 0;
     std::unique_ptr<TJPEGImage> thumb_;
+    std::uint64_t previewId_ = 0;
+    // How the preview was made, to make its pixels again.
+    struct PreviewRecipe {
+        TThumbLoad::Request Request;
+        bool FastDecode = true;
+        FileIdentity Source;
+    };
+    PreviewRecipe recipe_;
     std::unique_ptr<TimgData> imgData_;
     std::unique_ptr<TJPEGImage> sourceImage_;
     std::optional<TOriginalRender> keptOriginal_;

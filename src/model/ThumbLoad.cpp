@@ -35,8 +35,11 @@ TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& requ
     const int width = rows.Width();
     const int height = rows.Height();
     const PixelSize fitted = FitThumbSize({width, height}, request.MaxWidth, request.MaxHeight);
-    return {fitted.width, fitted.height, width, height, ScalePreview(rows, fitted, request),
-            TurnsUpright(request.Orientation) ? request.Orientation : 1};
+    Preview preview{fitted.width, fitted.height, width, height, TJPEGImage(),
+                    TurnsUpright(request.Orientation) ? request.Orientation : 1};
+    preview.Encoded.TakePicture(ScalePreview(rows, fitted, request));
+    preview.Encoded.Encode();
+    return preview;
 }
 
 Picture TThumbLoad::ScalePreview(RowSource& rows, PixelSize size, const Request& request) {

@@ -8,6 +8,7 @@
 
 #include "base/FileIdentity.h"
 #include "imaging/OriginalRender.h"
+#include "imaging/JPEGImage.h"
 #include "imaging/Picture.h"
 
 namespace kavel {
@@ -44,7 +45,9 @@ public:
         int FittedHeight = 0;
         int SourceWidth = 0;
         int SourceHeight = 0;
-        Picture Pixels;
+        // The picture encoded as its thumbnail file encodes it, a few KB
+        // instead of the pixels: a list of thousands keeps only these.
+        TJPEGImage Encoded;
         // The orientation value the pixels and the source size show the
         // picture by; 1 when they show it as stored.
         int Orientation = 1;
@@ -61,7 +64,7 @@ public:
     static Request Oriented(Request request, const TimgData& metadata);
 
     // The fitted preview of a picture, by the preview method of the request,
-    // made from its rows as they come.
+    // made from its rows as they come, and encoded.
     static Preview MakePreview(RowSource& rows, const Request& request);
     // The picture of the rows scaled to size by the preview method of the
     // request; MakePreview's pixels at the fitted size.

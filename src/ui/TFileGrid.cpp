@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,8 +11,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "metadata/DateTimeFields.h"
 #include "model/ThumbScrollBox.h"
+#include "ui/TFileGridModel.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -55,22 +54,11 @@ std::optional<SortKey> sortKeyOf(int column) {
     }
 }
 
-QString dateText(double value) {
-    if (value == -1) return QStringLiteral("?");
-    const auto fields = DateTimeFields::FromValue(value);
-    if (!fields) return QStringLiteral("?");
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", fields->Year, fields->Month, fields->Day,
-                  fields->Hour, fields->Minute, fields->Second);
-    return QString::fromLatin1(text);
-}
-
-QString sizeText(int width, int height) { return QStringLiteral("%1 x %2").arg(width).arg(height); }
-
 }  // namespace
 
-TFileGrid::TFileGrid(TThumbScrollBox& list, QWidget* parent) : QTableWidget(parent), list_(list) {
-    setColumnCount(ColumnCount);
+TFileGrid::TFileGrid(TThumbScrollBox& list, QWidget* parent)
+    : QTableView(parent), list_(list), model_(new TFileGridModel(list, this)) {
+    setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -88,16 +76,14 @@ TFileGrid::TFileGrid(TThumbScrollBox& list, QWidget* parent) : QTableWidget(pare
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->viewport()->installEventFilter(this);
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
-        if (row != previousRow) currentRowChanged();
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex&) { currentRowChanged(); });
     ResetGrid();
 }
 
 void TFileGrid::ResetGrid() {
-    clearContents();
-    setRowCount(1);
-    rowEntries_.clear();
+    showedEntries_ = false;
+    model_->FollowList();
     setHeader(0, QString());
     for (const HeaderText& header : kHeaders)
         setHeader(header.Column, (header.Sortable ? QStringLiteral("  ") : QString()) + UiText(header.English));
@@ -112,83 +98,40 @@ void TFileGrid::translateHeaders() {
         const QString marker = header.Sortable ? CellText(header.Column, 0).left(2) : QString();
         setHeader(header.Column, marker + UiText(header.English));
     }
-    for (int row = 1; row <= static_cast<int>(rowEntries_.size()); ++row)
-        if (const TThumb* entry = rowEntries_[static_cast<std::size_t>(row - 1)])
-            setCell(kCommentColumn, row, entry->Comment().empty() ? QStringLiteral(" ") : UiText("C"));
+    model_->FollowList();
     computeColumnWidths();
 }
 
 void TFileGrid::changeEvent(QEvent* event) {
-    QTableWidget::changeEvent(event);
+    QTableView::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) translateHeaders();
 }
 
-void TFileGrid::setHeader(int column, const QString& text) {
-    QTableWidgetItem* item = horizontalHeaderItem(column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        setHorizontalHeaderItem(column, item);
-    }
-    item->setText(text);
-}
-
-void TFileGrid::setCell(int column, int row, const QString& text) {
-    QTableWidgetItem* cell = item(row - 1, column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        setItem(row - 1, column, cell);
-    }
-    cell->setText(text);
-}
-
-// The text shows bytes that are not UTF-8 as replacement characters; the
-// name's own bytes ride along, so that two names shown alike stay apart.
-void TFileGrid::setNameCell(int row, const std::string& name) {
-    setCell(kNameColumn, row, ToQString(name));
-    item(row - 1, kNameColumn)->setData(Qt::UserRole, QByteArray::fromStdString(name));
-}
+void TFileGrid::setHeader(int column, const QString& text) { model_->SetHeader(column, text); }
 
 std::string TFileGrid::NameAt(int row) const {
-    const QTableWidgetItem* cell = row < 1 ? nullptr : item(row - 1, kNameColumn);
-    return cell ? cell->data(Qt::UserRole).toByteArray().toStdString() : std::string();
+    return model_->index(row - 1, kNameColumn)
+        .data(TFileGridModel::NameBytesRole)
+        .toByteArray()
+        .toStdString();
 }
 
 QString TFileGrid::CellText(int column, int row) const {
-    if (row == 0) {
-        const QTableWidgetItem* header = horizontalHeaderItem(column);
-        return header ? header->text() : QString();
-    }
-    const QTableWidgetItem* cell = item(row - 1, column);
-    return cell ? cell->text() : QString();
+    if (row == 0) return model_->Header(column);
+    return model_->index(row - 1, column).data().toString();
 }
 
-void TFileGrid::FillRow(const TThumb& entry, int row) {
+QRect TFileGrid::CellRect(int column, int row) const { return visualRect(model_->index(row - 1, column)); }
+
+int TFileGrid::RowCount() const { return model_->rowCount() + 1; }
+
+void TFileGrid::FillRow(const TThumb&, int row) {
     if (row < 1) return;
-    if (rowCount() < row) setRowCount(row);
-    if (rowEntries_.size() < static_cast<std::size_t>(row)) rowEntries_.resize(static_cast<std::size_t>(row));
-    rowEntries_[static_cast<std::size_t>(row - 1)] = &entry;
-    setCell(0, row, entry.Active() ? QStringLiteral(" ") : QStringLiteral("x"));
-    setNameCell(row, entry.Filename());
-    setCell(2, row, QString::number(entry.Size));
-    setCell(3, row, sizeText(entry.DimensionX, entry.DimensionY));
-    setCell(4, row, sizeText(entry.Width(), entry.Height()));
-    setCell(5, row, entry.Comment().empty() ? QStringLiteral(" ") : UiText("C"));
-    setCell(6, row, entry.HasShotDate() ? dateText(entry.ShotDate()) : QStringLiteral("?"));
-    setCell(7, row, dateText(entry.FileTimestamp));
-    setCell(8, row, dateText(entry.FileCreationTime));
+    if (row >= RowCount()) return SyncWithList();
+    model_->RowChanged(row - 1);
 }
 
-void TFileGrid::RefillGrid() {
-    setRowCount(list_.Count());
-    rowEntries_.assign(static_cast<std::size_t>(list_.Count()), nullptr);
-    for (int i = 0; i < list_.Count(); ++i) {
-        try {
-            FillRow(list_.Items(i), i + 1);
-        } catch (const std::exception&) {
-            // One row that cannot be filled leaves the others shown.
-        }
-    }
-}
+void TFileGrid::RefillGrid() { model_->FollowList(); }
 
 // The grid follows the list here: a current cell that moves because rows go
 // is not the user choosing a row. Passing it on would make the list notify
@@ -196,16 +139,14 @@ void TFileGrid::RefillGrid() {
 void TFileGrid::SyncWithList() {
     const bool wasFollowing = std::exchange(following_, true);
     if (list_.Count() == 0) {
-        if (!rowEntries_.empty()) ResetGrid();
+        if (showedEntries_) ResetGrid();
     } else {
-        setRowCount(list_.Count());
-        rowEntries_.resize(static_cast<std::size_t>(list_.Count()), nullptr);
-        for (int i = 0; i < list_.Count(); ++i)
-            if (rowEntries_[static_cast<std::size_t>(i)] != &list_.Items(i)) FillRow(list_.Items(i), i + 1);
+        showedEntries_ = true;
+        model_->FollowList();
         // With no current entry no row stays highlighted either, so that the
         // actions on the current row and on the current entry agree.
         if (const TThumb* current = list_.CurrentEntry())
-            setCurrentCell(list_.IndexOf(*current), std::max(currentColumn(), 0));
+            SetCurrentRow(list_.IndexOf(*current) + 1);
         else
             selectionModel()->clear();
     }
@@ -213,15 +154,18 @@ void TFileGrid::SyncWithList() {
 }
 
 int TFileGrid::FindRow(const std::string& name) const {
-    if (RowCount() < 2) return -1;
-    for (int row = 1; row < RowCount(); ++row)
-        if (NameAt(row) == name) return row;
+    for (int i = 0; i < list_.Count() && i < model_->rowCount(); ++i)
+        if (list_.Items(i).Filename() == name) return i + 1;
     return -1;
 }
 
-int TFileGrid::CurrentRow() const { return currentRow() + 1; }
+int TFileGrid::CurrentRow() const { return currentIndex().row() + 1; }
 
-void TFileGrid::SetCurrentRow(int row) { setCurrentCell(row - 1, std::max(currentColumn(), 0)); }
+void TFileGrid::SetCurrentRow(int row) {
+    const QModelIndex cell = model_->index(row - 1, std::max(currentIndex().column(), 0));
+    if (cell.isValid() && cell == currentIndex()) return;
+    setCurrentIndex(cell);
+}
 
 void TFileGrid::SelectEntryRow(const TThumb& entry) {
     if (NameAt(CurrentRow()) == entry.Filename()) return;
@@ -231,21 +175,16 @@ void TFileGrid::SelectEntryRow(const TThumb& entry) {
     SetCurrentRow(row);
 }
 
-void TFileGrid::RemoveEntryRow(const TThumb& entry) {
-    const int row = FindRow(entry.Filename());
-    if (row < 1) return;
-    removeRow(row - 1);
-    rowEntries_.erase(rowEntries_.begin() + (row - 1));
-}
+bool TFileGrid::activeRow(int row) const { return row >= 1 && row <= list_.Count() && list_.Items(row - 1).Active(); }
 
 void TFileGrid::NextActiveRow() {
     for (int row = CurrentRow() + 1; row < RowCount(); ++row)
-        if (CellText(0, row) != QStringLiteral("x")) return SetCurrentRow(row);
+        if (activeRow(row)) return SetCurrentRow(row);
 }
 
 void TFileGrid::PreviousActiveRow() {
     for (int row = CurrentRow() - 1; row >= 1; --row)
-        if (CellText(0, row) != QStringLiteral("x")) return SetCurrentRow(row);
+        if (activeRow(row)) return SetCurrentRow(row);
 }
 
 void TFileGrid::SortByColumn(int column, SortDirection direction) {
@@ -253,7 +192,6 @@ void TFileGrid::SortByColumn(int column, SortDirection direction) {
     if (!key) return;
     setSortMarker(column, direction);
     list_.Sort(SortComparison(*key, direction));
-    RefillGrid();
     SyncWithList();
 }
 
@@ -289,7 +227,7 @@ bool TFileGrid::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::RightButton) headerPressed(column);
         if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton) headerPressed(column);
     }
-    return QTableWidget::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
 void TFileGrid::toggleCurrentRow() {
@@ -297,9 +235,8 @@ void TFileGrid::toggleCurrentRow() {
     if (row < 1) return;
     TThumb* entry = list_.Find(NameAt(row));
     if (!entry) return;
-    const bool activate = CellText(0, row) != QStringLiteral(" ");
-    setCell(0, row, activate ? QStringLiteral(" ") : QStringLiteral("x"));
-    entry->SetActive(activate);
+    entry->SetActive(!entry->Active());
+    model_->RowChanged(row - 1);
 }
 
 void TFileGrid::currentRowChanged() {
@@ -331,7 +268,7 @@ void TFileGrid::keyPressEvent(QKeyEvent* event) {
             break;
     }
     pressedMoveKey_ = 0;
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 // The modifiers count as they were at the press: X reports a release with
@@ -343,12 +280,12 @@ void TFileGrid::keyReleaseEvent(QKeyEvent* event) {
         if (event->key() == Qt::Key_Up) return emit MoveUpRequested();
         return emit MoveDownRequested();
     }
-    QTableWidget::keyReleaseEvent(event);
+    QTableView::keyReleaseEvent(event);
 }
 
 void TFileGrid::focusOutEvent(QFocusEvent* event) {
     pressedMoveKey_ = 0;
-    QTableWidget::focusOutEvent(event);
+    QTableView::focusOutEvent(event);
 }
 
 void TFileGrid::wheelEvent(QWheelEvent* event) {
@@ -369,7 +306,7 @@ void TFileGrid::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
-    QTableWidget::wheelEvent(event);
+    QTableView::wheelEvent(event);
 }
 
 void TFileGrid::mousePressEvent(QMouseEvent* event) {
@@ -377,13 +314,13 @@ void TFileGrid::mousePressEvent(QMouseEvent* event) {
         // The row under the mouse becomes current before the pop-up menu opens.
         QMouseEvent left(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
                          Qt::LeftButton, Qt::LeftButton, event->modifiers());
-        QTableWidget::mousePressEvent(&left);
+        QTableView::mousePressEvent(&left);
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void TFileGrid::resizeEvent(QResizeEvent* event) {
-    QTableWidget::resizeEvent(event);
+    QTableView::resizeEvent(event);
     computeColumnWidths();
 }
 

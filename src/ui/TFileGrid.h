@@ -2,24 +2,24 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include <QTableWidget>
+#include <QTableView>
 
 #include "model/Thumb.h"
 
 namespace kavel {
 
+class TFileGridModel;
 class TThumbScrollBox;
 
 // The table view of the image list: one row per entry in list order with its
-// state, name, sizes, comment mark and three dates. It finds entries by the
-// exact bytes of the name in column 1, and the list's current entry follows
-// its current row.
+// state, name, sizes, comment mark and three dates (TFileGridModel). It finds
+// entries by the exact bytes of the name in column 1, and the list's current
+// entry follows its current row.
 //
 // Rows are counted as the window shows them to the user: row 0 is the
 // header, row r from 1 shows the entry at list index r - 1.
-class TFileGrid : public QTableWidget {
+class TFileGrid : public QTableView {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 9;
@@ -28,12 +28,12 @@ public:
 
     // Only the header and one blank row; the name column marked ascending.
     void ResetGrid();
+    // The row shows what the entry holds now.
     void FillRow(const TThumb& entry, int row);
     void RefillGrid();
     // -1 when no row shows that name.
     int FindRow(const std::string& name) const;
     void SelectEntryRow(const TThumb& entry);
-    void RemoveEntryRow(const TThumb& entry);
     void NextActiveRow();
     void PreviousActiveRow();
     void SortByColumn(int column, SortDirection direction);
@@ -47,8 +47,10 @@ public:
     // as replacement characters; NameAt gives the name's own bytes, empty
     // for the header and a blank row.
     QString CellText(int column, int row) const;
+    // Where the cell is drawn, in the coordinates of the viewport.
+    QRect CellRect(int column, int row) const;
     std::string NameAt(int row) const;
-    int RowCount() const { return rowCount() + 1; }
+    int RowCount() const;
     // 0 when no row is current.
     int CurrentRow() const;
     void SetCurrentRow(int row);
@@ -76,19 +78,18 @@ protected:
 
 private:
     void translateHeaders();
-    void setCell(int column, int row, const QString& text);
     void setHeader(int column, const QString& text);
-    void setNameCell(int row, const std::string& name);
     void toggleCurrentRow();
+    bool activeRow(int row) const;
     void headerPressed(int column);
     void setSortMarker(int column, SortDirection direction);
     void computeColumnWidths();
     void currentRowChanged();
 
     TThumbScrollBox& list_;
-    // Which entry each row shows, to tell which rows a list change touched;
-    // never dereferenced.
-    std::vector<const TThumb*> rowEntries_;
+    TFileGridModel* model_;
+    // Whether rows showed entries since the grid was last reset.
+    bool showedEntries_ = false;
     bool showDateColumns_ = false;
     bool following_ = false;
     // The arrow key pressed with exactly Ctrl whose release moves the entry;

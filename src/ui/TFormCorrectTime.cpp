@@ -52,7 +52,7 @@ QString dateTimeText(double value) {
 }
 
 QPixmap thumbnailOf(TThumb& entry) {
-    const Picture& preview = entry.Thumb().Pixels();
+    const Picture preview = entry.DecodedPreview();
     const QImage image(preview.data(), preview.width(), preview.height(), static_cast<qsizetype>(preview.rowBytes()),
                        QImage::Format_RGB888);
     return QPixmap::fromImage(image);

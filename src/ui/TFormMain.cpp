@@ -62,7 +62,6 @@
 #include "ui/TFormRename.h"
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
-#include "ui/TThumbTile.h"
 #include "ui/TranslateWindow.h"
 #include "ui/UiText.h"
 #include "ui/UprightActions.h"
@@ -525,7 +524,7 @@ QWidget* TFormMain::createFileListTab() {
     FileGrid = new TFileGrid(session_.List);
     FileGrid->IgnoreInactive = [this] { return session_.Preferences->IgnoreInactive; };
     connect(FileGrid, &TFileGrid::ViewRequested, this, &TFormMain::actionViewExecute);
-    connect(FileGrid, &QTableWidget::cellDoubleClicked, this, &TFormMain::actionViewExecute);
+    connect(FileGrid, &QAbstractItemView::doubleClicked, this, &TFormMain::actionViewExecute);
     connect(FileGrid, &TFileGrid::MoveUpRequested, ActionMoveUp, &QAction::trigger);
     connect(FileGrid, &TFileGrid::MoveDownRequested, ActionMoveDown, &QAction::trigger);
     connect(FileGrid, &QWidget::customContextMenuRequested, this,
@@ -574,7 +573,7 @@ void TFormMain::connectList() {
     list.OnThumbChange = [this](TThumb& entry) {
         const int row = FileGrid->FindRow(entry.Filename());
         if (row > 0) FileGrid->FillRow(entry, row);
-        if (TThumbTile* tile = ThumbColumn->TileOf(entry)) tile->update();
+        ThumbColumn->RepaintTile(entry);
         if (session_.List.HideInactive()) session_.List.Arrange();
         htmlFollowsList();
     };

@@ -1,10 +1,15 @@
 #include "ui/TThumbColumn.h"
 
 #include <algorithm>
-#include <set>
 
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
+#include "imaging/UprightTurn.h"
 #include "model/Thumb.h"
 #include "model/ThumbScrollBox.h"
 #include "ui/TThumbTile.h"
@@ -14,59 +19,82 @@ namespace kavel {
 namespace {
 
 constexpr int kTileGap = 5;
+constexpr int kScrollStep = 20;
+// Enough for the tiles of a tall screen several times over.
+constexpr std::size_t kDecodedTiles = 256;
 
 }  // namespace
 
 TThumbColumn::TThumbColumn(TThumbScrollBox& list, QWidget* parent)
-    : QScrollArea(parent), list_(list), content_(new QWidget) {
+    : QAbstractScrollArea(parent), list_(list), cache_(kDecodedTiles) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    setBackgroundRole(QPalette::Mid);
-    content_->setAutoFillBackground(false);
-    setWidget(content_);
+    viewport()->setBackgroundRole(QPalette::Mid);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(kScrollStep);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!following_) list_.ScrollPosition = value;
     });
 }
 
-TThumbTile* TThumbColumn::TileOf(const TThumb& entry) const {
-    const auto found = tiles_.find(&entry);
-    return found == tiles_.end() ? nullptr : found->second;
+QRect TThumbColumn::TileRect(const TThumb& entry) const {
+    if (!entry.Visible || list_.IndexOf(entry) < 0) return QRect();
+    return QRect(entry.Left, entry.Top, entry.FittedWidth(), entry.FittedHeight());
+}
+
+QRect TThumbColumn::TileInView(const TThumb& entry) const {
+    const QRect tile = TileRect(entry);
+    return tile.isNull() ? tile : tile.translated(0, -verticalScrollBar()->value());
+}
+
+TThumb* TThumbColumn::EntryAt(const QPoint& at) const {
+    const QPoint inColumn = at + QPoint(0, verticalScrollBar()->value());
+    for (int i = 0; i < list_.Count(); ++i) {
+        TThumb& entry = list_.Items(i);
+        if (entry.Visible && QRect(entry.Left, entry.Top, entry.FittedWidth(), entry.FittedHeight()).contains(inColumn))
+            return &entry;
+    }
+    return nullptr;
 }
 
 void TThumbColumn::SyncWithList() {
-    std::set<const TThumb*> inList;
-    for (int i = 0; i < list_.Count(); ++i) {
-        TThumb& entry = list_.Items(i);
-        inList.insert(&entry);
-        TThumbTile*& tile = tiles_[&entry];
-        if (!tile) {
-            tile = new TThumbTile(entry, list_, content_);
-            tile->OnDoubleClick = [this](TThumb& clicked) {
-                if (OnTileDoubleClick) OnTileDoubleClick(clicked);
-            };
-        }
-        tile->setGeometry(entry.Left, entry.Top, entry.FittedWidth(), entry.FittedHeight());
-        tile->setVisible(entry.Visible);
-        tile->update();
-    }
-    // A tile whose entry left the list must never paint again: its entry may
-    // be released at any time.
-    for (auto it = tiles_.begin(); it != tiles_.end();) {
-        if (inList.count(it->first)) {
-            ++it;
-            continue;
-        }
-        it->second->hide();
-        it->second->deleteLater();
-        it = tiles_.erase(it);
-    }
     fitContent();
+    viewport()->update();
 }
 
-void TThumbColumn::RepaintTiles() {
-    for (const auto& [entry, tile] : tiles_) tile->update();
+void TThumbColumn::RepaintTile(const TThumb& entry) {
+    const QRect tile = TileInView(entry);
+    if (!tile.isNull()) viewport()->update(tile);
+}
+
+void TThumbColumn::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int top = verticalScrollBar()->value();
+    const QRect shown = event->rect().translated(0, top);
+    for (int i = 0; i < list_.Count(); ++i) {
+        const TThumb& entry = list_.Items(i);
+        const QRect tile(entry.Left, entry.Top, entry.FittedWidth(), entry.FittedHeight());
+        if (!entry.Visible || !tile.intersects(shown)) continue;
+        TThumbTile::Paint(painter, tile.translated(0, -top), cache_.ImageOf(entry),
+                          {entry.Active(), list_.CurrentEntry() == &entry, StoredTurned(entry)}, palette());
+    }
+}
+
+QString TThumbColumn::ToolTipAt(const QPoint& at) const {
+    const TThumb* entry = EntryAt(at);
+    return entry && StoredTurned(*entry) ? TThumbTile::TurnedMarkText() : QString();
+}
+
+// Tiles are no widgets, so the column tells what the mark under the pointer means.
+bool TThumbColumn::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = ToolTipAt(help->pos());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport());
+    return true;
 }
 
 void TThumbColumn::fitContent() {
@@ -75,17 +103,47 @@ void TThumbColumn::fitContent() {
         const TThumb& entry = list_.Items(i);
         if (entry.Visible) bottom = std::max(bottom, entry.Top + entry.Height());
     }
-    content_->resize(viewport()->width(), std::max(bottom + kTileGap, viewport()->height()));
-    list_.ViewHeight = viewport()->height();
+    const int viewHeight = viewport()->height();
+    const int contentHeight = std::max(bottom + kTileGap, viewHeight);
+    list_.ViewHeight = viewHeight;
     following_ = true;
+    verticalScrollBar()->setPageStep(viewHeight);
+    verticalScrollBar()->setRange(0, contentHeight - viewHeight);
     verticalScrollBar()->setValue(list_.ScrollPosition);
     list_.ScrollPosition = verticalScrollBar()->value();
     following_ = false;
 }
 
 void TThumbColumn::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event);
     fitContent();
+}
+
+void TThumbColumn::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TThumbColumn::mousePressEvent(QMouseEvent* event) {
+    pressed_ = EntryAt(event->position().toPoint());
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TThumbColumn::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    TThumb* entry = EntryAt(event->position().toPoint());
+    const bool sameTile = entry && entry == pressed_;
+    pressed_ = nullptr;
+    if (!sameTile) return;
+    if (event->button() == Qt::LeftButton) {
+        if (list_.OnThumbClick) list_.OnThumbClick(*entry);
+    } else if (event->button() == Qt::RightButton) {
+        entry->SetActive(!entry->Active());
+        if (entry->OnChange) entry->OnChange(*entry);
+    }
+}
+
+void TThumbColumn::mouseDoubleClickEvent(QMouseEvent* event) {
+    TThumb* entry = EntryAt(event->position().toPoint());
+    pressed_ = entry;
+    if (event->button() == Qt::LeftButton && entry && OnTileDoubleClick) OnTileDoubleClick(*entry);
 }
 
 }  // namespace kavel

@@ -1,13 +1,7 @@
 #include "ui/TThumbTile.h"
 
-#include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
 
-#include "imaging/JPEGImage.h"
-#include "imaging/UprightTurn.h"
-#include "model/Thumb.h"
-#include "model/ThumbScrollBox.h"
 #include "ui/UiText.h"
 
 namespace kavel {
@@ -22,30 +16,29 @@ constexpr int kTurnedMarkInset = kCurrentFrameWidth + 1;
 
 }  // namespace
 
-TThumbTile::TThumbTile(TThumb& entry, TThumbScrollBox& list, QWidget* parent)
-    : QWidget(parent), entry_(entry), list_(list) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TThumbTile::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const Picture& preview = entry_.Thumb().Pixels();
-    const QImage image(preview.data(), preview.width(), preview.height(), static_cast<qsizetype>(preview.rowBytes()),
-                       QImage::Format_RGB888);
+void TThumbTile::Paint(QPainter& painter, const QRect& tile, const QImage& preview, State state,
+                       const QPalette& palette) {
+    painter.save();
+    painter.translate(tile.topLeft());
+    const QRect r(QPoint(0, 0), tile.size());
+    painter.setClipRect(r);
     // A plain stretch: rows and columns repeated or dropped, never smoothed.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), image);
-    if (!entry_.Active()) paintInactiveMarks(painter, preview.width(), preview.height());
-    const bool turned = StoredTurned(entry_);
-    if (turned) paintTurnedMark(painter);
-    describeTurnedMark(turned);
-    paintFrame(painter);
+    painter.drawImage(r, preview);
+    if (!state.Active) paintInactiveMarks(painter, preview.width(), preview.height(), palette);
+    if (state.Turned) paintTurnedMark(painter, r);
+    paintFrame(painter, r, state.Current, palette);
+    painter.restore();
+}
+
+QString TThumbTile::TurnedMarkText() {
+    return UiText("Stored turned by its Exif orientation: Turn Upright turns the photo without loss");
 }
 
 // A turning arrow on a dark square: seen on light and dark pictures alike.
-void TThumbTile::paintTurnedMark(QPainter& painter) {
-    const QRect badge(width() - kTurnedMarkInset - kTurnedMarkSide, kTurnedMarkInset, kTurnedMarkSide,
-                      kTurnedMarkSide);
+void TThumbTile::paintTurnedMark(QPainter& painter, const QRect& r) {
+    const QRect badge(r.right() + 1 - kTurnedMarkInset - kTurnedMarkSide, r.top() + kTurnedMarkInset,
+                      kTurnedMarkSide, kTurnedMarkSide);
     painter.fillRect(badge, kTurnedMarkBackground);
     painter.setPen(QPen(Qt::white, 2));
     const QRect circle = badge.adjusted(3, 3, -3, -3);
@@ -56,28 +49,19 @@ void TThumbTile::paintTurnedMark(QPainter& painter) {
     painter.drawPolygon(QPolygon({tip + QPoint(3, 0), tip + QPoint(-1, -3), tip + QPoint(-1, 3)}));
 }
 
-// The mark's meaning for the tooltip and for screen readers.
-void TThumbTile::describeTurnedMark(bool shown) {
-    const QString text =
-        shown ? UiText("Stored turned by its Exif orientation: Turn Upright turns the photo without loss") : QString();
-    if (toolTip() != text) setToolTip(text);
-    if (accessibleDescription() != text) setAccessibleDescription(text);
-}
-
-void TThumbTile::paintInactiveMarks(QPainter& painter, int width, int height) {
+void TThumbTile::paintInactiveMarks(QPainter& painter, int width, int height, const QPalette& palette) {
     // Every second row covered greys the picture; the last line may fall
     // just below it.
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.setPen(QPen(palette.color(QPalette::Mid), 1));
     for (int y = 0; y <= 2 * (height / 2); y += 2) painter.drawLine(0, y, width, y);
     painter.setPen(QPen(kMaroon, 3));
     painter.drawLine(0, 0, width, height);
     painter.drawLine(width, 0, 0, height);
 }
 
-void TThumbTile::paintFrame(QPainter& painter) {
-    const QRect r = rect();
-    if (list_.CurrentEntry() == &entry_) {
-        const QColor highlight = palette().color(QPalette::Highlight);
+void TThumbTile::paintFrame(QPainter& painter, const QRect& r, bool current, const QPalette& palette) {
+    if (current) {
+        const QColor highlight = palette.color(QPalette::Highlight);
         painter.fillRect(QRect(r.left(), r.top(), r.width(), kCurrentFrameWidth), highlight);
         painter.fillRect(QRect(r.left(), r.bottom() - kCurrentFrameWidth + 1, r.width(), kCurrentFrameWidth),
                          highlight);
@@ -86,28 +70,12 @@ void TThumbTile::paintFrame(QPainter& painter) {
                          highlight);
         return;
     }
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
     painter.drawLine(r.topLeft(), r.topRight());
     painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(QPen(palette().color(QPalette::Button), 1));
+    painter.setPen(QPen(palette.color(QPalette::Button), 1));
     painter.drawLine(r.bottomLeft(), r.bottomRight());
     painter.drawLine(r.topRight(), r.bottomRight());
-}
-
-void TThumbTile::mouseReleaseEvent(QMouseEvent* event) {
-    QWidget::mouseReleaseEvent(event);
-    if (!rect().contains(event->position().toPoint())) return;
-    if (event->button() == Qt::LeftButton) {
-        if (list_.OnThumbClick) list_.OnThumbClick(entry_);
-    } else if (event->button() == Qt::RightButton) {
-        entry_.SetActive(!entry_.Active());
-        if (entry_.OnChange) entry_.OnChange(entry_);
-    }
-}
-
-void TThumbTile::mouseDoubleClickEvent(QMouseEvent* event) {
-    QWidget::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && OnDoubleClick) OnDoubleClick(entry_);
 }
 
 }  // namespace kavel

@@ -1,41 +1,37 @@
 #pragma once
 
-#include <functional>
+#include <QImage>
+#include <QPalette>
+#include <QRect>
+#include <QString>
 
-#include <QWidget>
+class QPainter;
 
 namespace kavel {
 
-class TThumb;
-class TThumbScrollBox;
-
-// One entry's tile in the column: its preview, greyed and crossed out when
-// the entry is inactive, framed in the highlight colour when it is the
-// list's current entry, and marked in its top right corner when the photo
-// is stored turned (its Exif Orientation entry is not 1), which Turn Upright
-// would change. A right click switches the entry on or off.
-class TThumbTile : public QWidget {
-    Q_OBJECT
+// How one entry's tile in the column looks: its preview stretched to the
+// tile, greyed and crossed out when the entry is inactive, framed in the
+// highlight colour when it is the list's current entry, and marked in its
+// top right corner when the photo is stored turned (its Exif Orientation
+// entry is not 1), which Turn Upright would change. The column paints only
+// the tiles in view, each with this.
+class TThumbTile {
 public:
-    TThumbTile(TThumb& entry, TThumbScrollBox& list, QWidget* parent);
+    struct State {
+        bool Active = true;
+        bool Current = false;
+        bool Turned = false;
+    };
 
-    const TThumb& Entry() const { return entry_; }
-
-    std::function<void(TThumb&)> OnDoubleClick;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    static void Paint(QPainter& painter, const QRect& tile, const QImage& preview, State state,
+                      const QPalette& palette);
+    // What the turned mark means, for the tile's tooltip.
+    static QString TurnedMarkText();
 
 private:
-    void paintInactiveMarks(QPainter& painter, int width, int height);
-    void paintFrame(QPainter& painter);
-    void paintTurnedMark(QPainter& painter);
-    void describeTurnedMark(bool shown);
-
-    TThumb& entry_;
-    TThumbScrollBox& list_;
+    static void paintInactiveMarks(QPainter& painter, int width, int height, const QPalette& palette);
+    static void paintFrame(QPainter& painter, const QRect& r, bool current, const QPalette& palette);
+    static void paintTurnedMark(QPainter& painter, const QRect& r);
 };
 
 }  // namespace kavel

@@ -169,7 +169,7 @@ TEST_F(RotationTest, ThePreviewComesFromTheTurnedImageInFullDecoding) {
     fast.SetFastDecode(true);
     fast.LoadJpegFile(photos.file("p.jpg"));
     ASSERT_FALSE(fast.Pixels() == full);  // the test tells the two decodings apart
-    EXPECT_TRUE(entry.Thumb().Pixels() == full);
+    EXPECT_TRUE(entry.ExactPreview() == full);
 }
 
 TEST_F(RotationTest, ActiveStateFollowsTheNameOrStaysSwitchedOff) {

@@ -1,6 +1,7 @@
 #include "imaging/UprightPicture.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,13 @@ double meanDifference(const Picture& whole, const Picture& part) {
 const TThumbLoad::Request kPreview{"", 24, 24, 1, "Lanczos3", std::nullopt, true, 1};
 const TOriginalRender::Scaling kCopy{1, "Mitchell", 85, false, {0, 0}, ""};
 
+// The preview as an entry keeps it: the JPEG stream its pixels encode to.
+std::string encodedPreview(RowSource& rows) {
+    std::ostringstream stream;
+    TThumbLoad::MakePreview(rows, kPreview).Encoded.SaveJpegStream(stream);
+    return stream.str();
+}
+
 // The upright preview and scaled copy of a photo against those of the photo
 // turned upright by jpegtran beforehand: the same bytes where the blocks can
 // be turned whole, otherwise the shown pictures within the rounding of the
@@ -129,8 +137,7 @@ TEST(UprightRows, OutputsMatchThoseOfThePhotoTurnedByJpegtranBeforehand) {
                 EXPECT_EQ(UprightSize({width, height}, orientation), (PixelSize{upright.Width(), upright.Height()}));
                 UprightRows fastUpright(path, true, orientation);
                 DecodedRows fastReference(turned, true);
-                EXPECT_TRUE(TThumbLoad::MakePreview(fastUpright, kPreview).Pixels ==
-                            TThumbLoad::MakePreview(fastReference, kPreview).Pixels);
+                EXPECT_EQ(encodedPreview(fastUpright), encodedPreview(fastReference));
                 TJPEGImage copy = TOriginalRender::Scale({20, 20}, kCopy, upright);
                 TJPEGImage referenceCopy = TOriginalRender::Scale({20, 20}, kCopy, reference);
                 EXPECT_TRUE(copy.Pixels() == referenceCopy.Pixels());

@@ -14,11 +14,14 @@
 
 #include "base/LogMessage.h"
 #include "i18n/VersionText.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
 #include "imaging/Resampler.h"
 #include "imaging/SizeRules.h"
 #include "metadata/TImageInfo.h"
+
+
 #include "metadata/TimgData.h"
 #include "model/Thumb.h"
 #include "prefs/Preferences.h"
@@ -231,10 +234,30 @@ TEST_F(WriterTest, ThumbnailIsThePreviewWithTheCreatedWithCommentAndItsOwnSizeIn
 
     // The preview is written as it was made, at the image's quality of 90.
     TJPEGImage preview;
-    preview.TakePicture(entry->Thumb().Pixels());
+    preview.TakePicture(entry->ExactPreview());
     std::ostringstream expected;
     preview.SaveJpegStream(expected);
     EXPECT_EQ(imageData(readFile(gallery("img_0042_th.jpg"))), imageData(expected.str()));
+}
+
+// The entry keeps its preview encoded; a canvas needs its pixels as they
+// were made, not the encoded ones decoded again.
+TEST_F(WriterTest, ThumbnailOnACanvasHoldsThePreviewAsItWasMade) {
+    preferences.ThumbFixSizeActive = true;
+    preferences.ThumbConstrWidth = 200;
+    preferences.ThumbConstrHeight = 200;
+    preferences.ThumbFixSizeColour = "#FF0000";
+    auto entry = camera("c.jpg", 1000, 750);
+    WriteThumbnail(*entry, preferences);
+
+    DecodedRows rows(photos.file("c.jpg"), true);
+    const TThumbLoad::Request request = TThumbLoad::RequestFor(photos.file("c.jpg"), 150, 0, preferences);
+    TJPEGImage expected;
+    expected.TakePicture(PlaceOnCanvas(TThumbLoad::ScalePreview(rows, {150, 113}, request), {200, 200},
+                                       HexToColour("#FF0000")));
+    std::ostringstream bytes;
+    expected.SaveJpegStream(bytes);
+    EXPECT_EQ(imageData(readFile(gallery("c_th.jpg"))), imageData(bytes.str()));
 }
 
 TEST_F(WriterTest, ThumbnailOfAnImageWithoutCommentCarriesOnlyTheCreatedWithText) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,25 @@ TEST_F(ThumbTest, LoadFitsThePreviewAndKeepsNoFullImage) {
     EXPECT_EQ(changes, 1);
 }
 
+// A list of thousands holds a few KB an entry: the preview is kept as the
+// bytes its thumbnail is written with, and its pixels are made again exactly.
+TEST_F(ThumbTest, PreviewIsKeptAsTheThumbnailsJpegBytes) {
+    writePhoto(photos.file("beach.jpg"), 1000, 750);
+    auto entry = load("beach.jpg");
+    TJPEGImage encoded;
+    encoded.TakePicture(entry->ExactPreview());
+    std::ostringstream expected;
+    encoded.SaveJpegStream(expected);
+    ASSERT_GT(entry->Thumb().EncodedSize(), 0u);
+    EXPECT_EQ(entry->Thumb().EncodedSize(), expected.str().size());
+    EXPECT_LT(entry->Thumb().EncodedSize(), std::size_t{150 * 113 * 3 / 4});
+    EXPECT_EQ(entry->DecodedPreview().width(), 150);
+    EXPECT_EQ(entry->DecodedPreview().height(), 113);
+    const std::uint64_t first = entry->PreviewId();
+    entry->Reload();
+    EXPECT_NE(entry->PreviewId(), first);
+}
+
 TEST_F(ThumbTest, PreviewMethodFollowsThumbsQualityAndExactFilterName) {
     writePhoto(photos.file("p.jpg"), 120, 80);
     const Picture source = fastDecoded("p.jpg");
@@ -109,7 +129,7 @@ TEST_F(ThumbTest, PreviewMethodFollowsThumbsQualityAndExactFilterName) {
         preferences.ThumbsQuality = c.quality;
         preferences.ThumbsAlgorithm = c.algorithm;
         auto entry = load("p.jpg", 60);
-        EXPECT_EQ(entry->Thumb().Pixels(), c.expected);
+        EXPECT_EQ(entry->ExactPreview(), c.expected);
     }
 }
 

@@ -102,6 +102,14 @@ TEST_F(TFileGridTest, DateTakenIsAQuestionMarkUnlessTheExifHoldsAReadableDate) {
     }
 }
 
+// Nothing is copied into the rows: a list of thousands costs only the rows
+// in view, and a row always shows its entry as it is.
+TEST_F(TFileGridTest, RowsReadTheirEntriesAsTheyAreDrawn) {
+    scan("++");
+    entry("B.jpg").Size = 12345;
+    EXPECT_EQ(cell(2, 2), QStringLiteral("12345"));
+}
+
 TEST_F(TFileGridTest, SpaceTogglesTheCurrentRowAndItsEntry) {
     scan("+-+");
     grid().setFocus();
@@ -118,7 +126,7 @@ TEST_F(TFileGridTest, SelectingARowMakesItsEntryCurrent) {
     scan("+++");
     setCurrentRow(3);
     EXPECT_EQ(list().CurrentEntry(), &entry("C.jpg"));
-    const QRect second = grid().visualItemRect(grid().item(1, 1));
+    const QRect second = grid().CellRect(1, 2);
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(list().CurrentEntry(), &entry("B.jpg"));
     QTest::keyClick(&grid(), Qt::Key_Down);
@@ -252,7 +260,7 @@ TEST_F(TFileGridTest, HeaderClicksSortAndMarkTheColumn) {
 TEST_F(TFileGridTest, RightPressOnARowMakesItCurrentBeforeTheMenu) {
     scan("+++");
     setCurrentRow(1);
-    const QRect third = grid().visualItemRect(grid().item(2, 1));
+    const QRect third = grid().CellRect(1, 3);
     QTest::mousePress(grid().viewport(), Qt::RightButton, {}, third.center());
     EXPECT_EQ(grid().CurrentRow(), 3);
     EXPECT_EQ(list().CurrentEntry(), &entry("C.jpg"));
@@ -289,7 +297,7 @@ TEST_F(TFileGridTest, RowsOfNamesThatAreNotUtf8StandForTheirOwnEntries) {
         EXPECT_EQ(grid().FindRow(name), row);
 
         setCurrentRow(row == 1 ? 2 : 1);
-        const QRect rect = grid().visualItemRect(grid().item(row - 1, 1));
+        const QRect rect = grid().CellRect(1, row);
         QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, rect.center());
         EXPECT_EQ(grid().CurrentRow(), row);
         EXPECT_EQ(list().CurrentEntry(), &wanted);

@@ -32,6 +32,8 @@
 #include "ui/TThumbColumn.h"
 #include "ui/TThumbTile.h"
 #include "ui/UprightActions.h"
+
+
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -170,11 +172,11 @@ TEST_F(TFormMainEditingTest, RotatingTheCurrentRowRefreshesItsRowAndTile) {
     photo("b.jpg", 320, 160);
     generate();
     setCurrentRow(2);
-    const int heightBefore = window->ThumbColumn->TileOf(entry("b.jpg"))->height();
+    const int heightBefore = window->ThumbColumn->TileRect(entry("b.jpg")).height();
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(cell(3, 2), QStringLiteral("160 x 320"));
     EXPECT_EQ(cell(3, 1), QStringLiteral("320 x 160"));
-    EXPECT_GT(window->ThumbColumn->TileOf(entry("b.jpg"))->height(), heightBefore);
+    EXPECT_GT(window->ThumbColumn->TileRect(entry("b.jpg")).height(), heightBefore);
     EXPECT_EQ(test::DecodeJpeg(readFile(photos.file("b.jpg"))), (test::PixelSize{160, 320}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -231,7 +233,7 @@ TEST_F(TFormMainEditingTest, ActionsOnARowWhoseNameIsNotUtf8WorkOnItsPhoto) {
     const int row = list().IndexOf(entry(latin1)) + 1;
     setCurrentRow(row == 1 ? 2 : 1);
     QTest::mouseClick(window->FileGrid->viewport(), Qt::LeftButton, {},
-                      window->FileGrid->visualItemRect(window->FileGrid->item(row - 1, 1)).center());
+                      window->FileGrid->CellRect(1, row).center());
     ASSERT_EQ(list().CurrentEntry(), &entry(latin1));
 
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
@@ -497,8 +499,14 @@ int fileOrientation(const std::string& path) {
 }
 
 // The dark square of the mark a tile shows for a photo stored turned.
-bool showsTurnedMark(TThumbTile& tile) {
-    return tile.grab().toImage().pixel(QPoint(tile.width() - 18, 4)) == qRgb(32, 32, 32);
+bool showsTurnedMark(TThumbColumn& column, const TThumb& entry) {
+    const QRect tile = column.TileInView(entry);
+    return column.viewport()->grab(tile).toImage().pixel(QPoint(tile.width() - 18, 4)) == qRgb(32, 32, 32);
+}
+
+// The tooltip the column shows with the pointer resting on the tile.
+QString tooltipOf(TThumbColumn& column, const TThumb& entry) {
+    return column.ToolTipAt(column.TileInView(entry).center());
 }
 
 TEST_F(TFormMainEditingTest, TurnUprightTurnsTheCurrentRowsPhotoAndItsTileLosesTheMark) {
@@ -513,21 +521,18 @@ TEST_F(TFormMainEditingTest, TurnUprightTurnsTheCurrentRowsPhotoAndItsTileLosesT
     const QList<QAction*> edit = window->menuBar()->actions().at(1)->menu()->actions();
     EXPECT_TRUE(edit.contains(turn) && edit.contains(turnAll));
 
-    TThumbTile* turned = window->ThumbColumn->TileOf(entry("b.jpg"));
-    EXPECT_TRUE(showsTurnedMark(*turned));
-    EXPECT_FALSE(turned->toolTip().isEmpty());
-    EXPECT_EQ(turned->accessibleDescription(), turned->toolTip());
-    TThumbTile* upright = window->ThumbColumn->TileOf(entry("a.jpg"));
-    EXPECT_FALSE(showsTurnedMark(*upright));
-    EXPECT_TRUE(upright->toolTip().isEmpty());
+    TThumbColumn& column = *window->ThumbColumn;
+    EXPECT_TRUE(showsTurnedMark(column, entry("b.jpg")));
+    EXPECT_EQ(tooltipOf(column, entry("b.jpg")), TThumbTile::TurnedMarkText());
+    EXPECT_FALSE(showsTurnedMark(column, entry("a.jpg")));
+    EXPECT_TRUE(tooltipOf(column, entry("a.jpg")).isEmpty());
 
     setCurrentRow(2);
     QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(cell(3, 2), QStringLiteral("48 x 64"));
     EXPECT_EQ(fileOrientation(photos.file("b.jpg")), 1);
-    turned = window->ThumbColumn->TileOf(entry("b.jpg"));
-    EXPECT_FALSE(showsTurnedMark(*turned));
-    EXPECT_TRUE(turned->toolTip().isEmpty());
+    EXPECT_FALSE(showsTurnedMark(column, entry("b.jpg")));
+    EXPECT_TRUE(tooltipOf(column, entry("b.jpg")).isEmpty());
     EXPECT_TRUE(boxes.Asked().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

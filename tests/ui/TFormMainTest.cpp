@@ -36,7 +36,6 @@
 #include "ui/TFileGrid.h"
 #include "ui/TProgressLabel.h"
 #include "ui/TThumbColumn.h"
-#include "ui/TThumbTile.h"
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -586,10 +585,10 @@ TEST_F(TFormMainTest, EnterInTheGridAndDoubleClicksShowTheCurrentImageInTheViewe
     window->FileGrid->SetCurrentRow(2);
     QTest::keyClick(window->FileGrid, Qt::Key_Return);
     EXPECT_EQ(viewed(1), "B.jpg\n");
-    TThumbTile* tile = window->ThumbColumn->TileOf(entry("C.jpg"));
-    ASSERT_NE(tile, nullptr);
-    QTest::mouseClick(tile, Qt::LeftButton);
-    QTest::mouseDClick(tile, Qt::LeftButton);
+    const QRect tile = window->ThumbColumn->TileInView(entry("C.jpg"));
+    ASSERT_FALSE(tile.isNull());
+    QTest::mouseClick(window->ThumbColumn->viewport(), Qt::LeftButton, {}, tile.center());
+    QTest::mouseDClick(window->ThumbColumn->viewport(), Qt::LeftButton, {}, tile.center());
     EXPECT_EQ(viewed(2), "B.jpg\nC.jpg\n");
 }
 
@@ -598,7 +597,7 @@ TEST_F(TFormMainTest, ScanMakesTheTileColumnAThumbnailWidePlusForty) {
     window->EditWidth->setText(QStringLiteral("200"));
     generate();
     EXPECT_EQ(window->Splitter->sizes().at(1), 240);
-    EXPECT_EQ(window->ThumbColumn->TileOf(entry("A.jpg"))->width(), 200);
+    EXPECT_EQ(window->ThumbColumn->TileRect(entry("A.jpg")).width(), 200);
 }
 
 TEST_F(TFormMainTest, ReloadCurrentFileReadsItAgain) {
@@ -702,7 +701,7 @@ TEST_F(TFormMainTest, AfterRemovingTheInactiveCurrentEntryNoRowIsCurrent) {
     ASSERT_EQ(order(), "A.jpg C.jpg");
     EXPECT_EQ(list().CurrentEntry(), nullptr);
     EXPECT_EQ(window->FileGrid->CurrentRow(), 0);
-    EXPECT_TRUE(window->FileGrid->selectedItems().isEmpty());
+    EXPECT_TRUE(window->FileGrid->selectionModel()->selectedIndexes().isEmpty());
     // Space has no row to switch, as the date and comment actions have no entry.
     QTest::keyClick(window->FileGrid, Qt::Key_Space);
     EXPECT_EQ(gridStates(), "++");

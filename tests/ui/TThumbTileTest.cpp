@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QTest>
 
+#include "support/PhotoFiles.h"
 #include "ui/TFileGrid.h"
 #include "ui/TThumbColumn.h"
+#include "ui/TTileCache.h"
 #include "ui/WindowFixture.h"
 
 namespace kavel {
@@ -15,12 +17,17 @@ using test::WindowFixture;
 
 class TThumbTileTest : public WindowFixture {
 protected:
-    TThumbTile& tile(const std::string& name) {
-        TThumbTile* found = window->ThumbColumn->TileOf(entry(name));
-        if (!found) throw std::runtime_error("no tile for " + name);
-        return *found;
+    // The tile's place in the column; null when it is hidden.
+    QRect tile(const std::string& name) { return window->ThumbColumn->TileRect(entry(name)); }
+    QRect shownTile(const std::string& name) {
+        const QRect shown = window->ThumbColumn->TileInView(entry(name));
+        if (shown.isNull()) throw std::runtime_error("no tile shown for " + name);
+        return shown;
     }
-    QImage painted(const std::string& name) { return tile(name).grab().toImage(); }
+    QImage painted(const std::string& name) { return window->ThumbColumn->viewport()->grab(shownTile(name)).toImage(); }
+    void click(const std::string& name, Qt::MouseButton button) {
+        QTest::mouseClick(window->ThumbColumn->viewport(), button, {}, shownTile(name).center());
+    }
     QColor colour(QPalette::ColorRole role) { return window->ThumbColumn->palette().color(role); }
 };
 
@@ -28,9 +35,35 @@ TEST_F(TThumbTileTest, TilesStackAtTheFittedSizeFiveInFromTheLeft) {
     photo("A.jpg", 1000, 750);
     photo("B.jpg", 300, 200);
     generate();
-    EXPECT_EQ(tile("A.jpg").geometry(), QRect(5, 5, 150, 113));
-    EXPECT_EQ(tile("B.jpg").geometry(), QRect(5, 5 + 113 + 5, 150, 100));
-    EXPECT_TRUE(tile("B.jpg").isVisible());
+    EXPECT_EQ(tile("A.jpg"), QRect(5, 5, 150, 113));
+    EXPECT_EQ(tile("B.jpg"), QRect(5, 5 + 113 + 5, 150, 100));
+    EXPECT_FALSE(tile("B.jpg").isNull());
+}
+
+TEST_F(TThumbTileTest, TheColumnPaintsItsTilesWithoutAWidgetPerEntry) {
+    photo("A.jpg");
+    photo("B.jpg");
+    photo("C.jpg");
+    generate();
+    EXPECT_TRUE(window->ThumbColumn->viewport()->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(painted("C.jpg").size(), QSize(150, 100));
+}
+
+TEST_F(TThumbTileTest, DecodedTilesAreKeptUpToTheCapacityAndNeverOutliveTheirPreview) {
+    photo("A.jpg");
+    photo("B.jpg");
+    photo("C.jpg");
+    generate();
+    TTileCache cache(2);
+    const QImage first = cache.ImageOf(entry("A.jpg"));
+    EXPECT_EQ(first.size(), QSize(150, 100));
+    cache.ImageOf(entry("B.jpg"));
+    cache.ImageOf(entry("C.jpg"));
+    EXPECT_EQ(cache.Count(), 2u);
+    // A reload makes a new preview, decoded anew.
+    test::writePhoto(photos.file("A.jpg"), 300, 100);
+    entry("A.jpg").Reload();
+    EXPECT_EQ(cache.ImageOf(entry("A.jpg")).size(), QSize(150, 50));
 }
 
 TEST_F(TThumbTileTest, CurrentTileHasAThreePixelHighlightFrame) {
@@ -75,10 +108,10 @@ TEST_F(TThumbTileTest, RightClickTogglesTheEntryAndItsRow) {
     photo("A.jpg");
     photo("B.jpg");
     generate();
-    QTest::mouseClick(&tile("B.jpg"), Qt::RightButton);
+    click("B.jpg", Qt::RightButton);
     EXPECT_FALSE(entry("B.jpg").Active());
     EXPECT_EQ(gridStates(), "+-");
-    QTest::mouseClick(&tile("B.jpg"), Qt::RightButton);
+    click("B.jpg", Qt::RightButton);
     EXPECT_TRUE(entry("B.jpg").Active());
     EXPECT_EQ(gridStates(), "++");
 }
@@ -88,7 +121,7 @@ TEST_F(TThumbTileTest, LeftClickSelectsTheRowOnTheFileListTab) {
     photo("B.jpg");
     generate();
     window->PageControl->setCurrentWidget(window->TabSheetHTML);
-    QTest::mouseClick(&tile("B.jpg"), Qt::LeftButton);
+    click("B.jpg", Qt::LeftButton);
     EXPECT_EQ(window->PageControl->currentWidget(), window->TabSheetFileList);
     EXPECT_EQ(window->FileGrid->CurrentRow(), 2);
     EXPECT_EQ(list().CurrentEntry(), &entry("B.jpg"));
@@ -103,18 +136,18 @@ TEST_F(TThumbTileTest, HideInactiveTakesTheTilesOutAndClosesTheGap) {
     QTest::keyClick(window.get(), Qt::Key_F3);
     EXPECT_TRUE(window->ActionHideinactive->isChecked());
     EXPECT_TRUE(window->CheckBoxHideInactive->isChecked());
-    EXPECT_FALSE(tile("B.jpg").isVisible());
+    EXPECT_TRUE(tile("B.jpg").isNull());
     EXPECT_EQ(tile("C.jpg").y(), 5 + 100 + 5);
 
     // Switching another entry off while hidden closes the gap at once.
     entry("A.jpg").SetActive(false);
-    EXPECT_FALSE(tile("A.jpg").isVisible());
+    EXPECT_TRUE(tile("A.jpg").isNull());
     EXPECT_EQ(tile("C.jpg").y(), 5);
 
     // The column's switch drives the action too.
     QTest::mouseClick(window->CheckBoxHideInactive, Qt::LeftButton);
     EXPECT_FALSE(window->ActionHideinactive->isChecked());
-    EXPECT_TRUE(tile("A.jpg").isVisible());
+    EXPECT_FALSE(tile("A.jpg").isNull());
     QTest::mouseClick(window->CheckBoxHideInactive, Qt::LeftButton);
     EXPECT_TRUE(window->ActionHideinactive->isChecked());
 
@@ -123,7 +156,7 @@ TEST_F(TThumbTileTest, HideInactiveTakesTheTilesOutAndClosesTheGap) {
     generate();
     EXPECT_FALSE(window->ActionHideinactive->isChecked());
     EXPECT_FALSE(window->CheckBoxHideInactive->isChecked());
-    EXPECT_TRUE(tile("B.jpg").isVisible());
+    EXPECT_FALSE(tile("B.jpg").isNull());
 }
 
 TEST_F(TThumbTileTest, MakingAnEntryCurrentScrollsItsTileIntoView) {
@@ -131,7 +164,7 @@ TEST_F(TThumbTileTest, MakingAnEntryCurrentScrollsItsTileIntoView) {
     generate();
     window->FileGrid->SetCurrentRow(8);
     const QRect shown(QPoint(0, 0), window->ThumbColumn->viewport()->size());
-    const QRect placed(tile("H.jpg").mapTo(window->ThumbColumn->viewport(), QPoint(0, 0)), tile("H.jpg").size());
+    const QRect placed = shownTile("H.jpg");
     EXPECT_TRUE(shown.contains(placed)) << placed.top() << " " << placed.bottom();
 }
 
