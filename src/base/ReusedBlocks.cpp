@@ -50,7 +50,7 @@ public:
     // The room reserved here keeps give from allocating.
     void open(std::size_t cap) {
         if (depth_ == 0) {
-            blocks_.reserve(kMostKept);
+            blocks_.reserve(kMostKept + 1);
             cap_ = cap;
         }
         ++depth_;
@@ -77,10 +77,10 @@ public:
             release(block);
             return;
         }
-        while (!blocks_.empty() && (kept_ + bytes > cap_ || blocks_.size() >= kMostKept)) dropOldest();
         blocks_.push_back(block);
         kept_ += bytes;
         keptInProcess += bytes;
+        while (kept_ > cap_ || blocks_.size() > kMostKept) dropSmallest();
     }
 
     std::size_t kept() const { return kept_; }
@@ -91,18 +91,22 @@ private:
         keptInProcess -= bytes;
     }
 
-    void dropOldest() {
-        void* oldest = blocks_.front();
-        blocks_.erase(blocks_.begin());
-        forget(capacityOf(oldest));
-        release(oldest);
+    // The large blocks save the most faults.
+    void dropSmallest() {
+        const auto smallest = std::min_element(blocks_.begin(), blocks_.end(), [](void* a, void* b) {
+            return capacityOf(a) < capacityOf(b);
+        });
+        void* block = *smallest;
+        blocks_.erase(smallest);
+        forget(capacityOf(block));
+        release(block);
     }
 
     void clear() {
-        while (!blocks_.empty()) dropOldest();
+        while (!blocks_.empty()) dropSmallest();
     }
 
-    std::vector<void*> blocks_;  // the least recently given first
+    std::vector<void*> blocks_;
     std::size_t kept_ = 0;
     std::size_t cap_ = 0;
     int depth_ = 0;

@@ -28,7 +28,7 @@ public:
     static std::size_t KeptInProcess() noexcept;
 
     // While it stands, this thread keeps the blocks it is given back, at
-    // most `cap` bytes of them, the least recently given going first. Scopes
+    // most `cap` bytes of them, the smallest going first. Scopes
     // may nest; the outermost sets the cap, and its end frees every kept
     // block. A scope ends on the thread that made it.
     class Keeping {

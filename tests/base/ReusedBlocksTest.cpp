@@ -42,17 +42,17 @@ TEST(ReusedBlocks, TheSmallestKeptBlockThatFitsIsTaken) {
     for (void* block : {fitsSmall, fitsLarge, fresh}) ReusedBlocks::Give(block);
 }
 
-TEST(ReusedBlocks, NoMoreThanTheCapIsKeptTheOldestGoingFirst) {
-    const ReusedBlocks::Keeping keeping(3 * kMiB);
-    void* first = ReusedBlocks::Take(2 * kMiB);
-    void* second = ReusedBlocks::Take(2 * kMiB);
-    ReusedBlocks::Give(first);
-    ReusedBlocks::Give(second);
-    EXPECT_EQ(ReusedBlocks::KeptHere(), 2 * kMiB);
-    EXPECT_EQ(ReusedBlocks::Take(2 * kMiB), second);
-    ReusedBlocks::Give(second);
-    ReusedBlocks::Give(ReusedBlocks::Take(4 * kMiB));
-    EXPECT_EQ(ReusedBlocks::KeptHere(), 2 * kMiB);
+TEST(ReusedBlocks, NoMoreThanTheCapIsKeptTheSmallestGoingFirst) {
+    const ReusedBlocks::Keeping keeping(5 * kMiB);
+    void* large = ReusedBlocks::Take(4 * kMiB);
+    void* small = ReusedBlocks::Take(kMiB);
+    void* middle = ReusedBlocks::Take(2 * kMiB);
+    for (void* block : {large, small, middle}) ReusedBlocks::Give(block);
+    EXPECT_EQ(ReusedBlocks::KeptHere(), 4 * kMiB);
+    ReusedBlocks::Give(ReusedBlocks::Take(8 * kMiB));
+    EXPECT_EQ(ReusedBlocks::KeptHere(), 4 * kMiB);
+    EXPECT_EQ(ReusedBlocks::Take(kMiB), large);
+    ReusedBlocks::Give(large);
 }
 
 }  // namespace
