@@ -6,6 +6,7 @@
 
 #include <sched.h>
 
+#include "base/MemoryBudget.h"
 #include "base/MemoryLimits.h"
 
 namespace kavel {
@@ -38,7 +39,13 @@ int WorkerPool::WorkersForRun() {
     return MemoryLimits::OfThisProcess().WorkersThatFit(threads);
 }
 
-WorkerPool::WorkerPool(int workers) {
+std::size_t WorkerPool::KeptPerThread(int workers) {
+    // The workers and the thread that takes their results.
+    const int threads = std::max(workers, 0) + 1;
+    return MemoryBudget::ForThisMachine(workers) / static_cast<std::size_t>(threads);
+}
+
+WorkerPool::WorkerPool(int workers) : keep_(KeptPerThread(workers)), keeping_(keep_) {
     threads_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this](std::stop_token stop) { work(stop); });
 }
@@ -61,6 +68,7 @@ void WorkerPool::Submit(std::function<void()> job) {
 }
 
 void WorkerPool::work(std::stop_token stop) {
+    const ReusedBlocks::Keeping keeping(keep_);
     for (;;) {
         std::function<void()> job;
         {

@@ -19,6 +19,7 @@ DecodedRows::DecodedRows(const std::string& path, bool fast) : file_(std::make_u
 DecodedRows::~DecodedRows() = default;
 
 void DecodedRows::readHeader(bool fast) {
+    decompressor_.ReuseThreadMemory();
     decompressor_.SetDecodingMode(fast);
     const jpeg_decompress_struct& info = decompressor_.info();
     // Decoding at full size, the picture has the frame's size.

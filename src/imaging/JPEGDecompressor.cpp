@@ -6,6 +6,7 @@
 #include <jerror.h>
 
 #include "base/RegularFile.h"
+#include "imaging/CoefficientArrays.h"
 #include "i18n/Translate.h"
 #include "imaging/RowSource.h"
 
@@ -87,6 +88,10 @@ JPEGDecompressor::JPEGDecompressor() {
     Run([&] { jpeg_create_decompress(&info()); });
     progress_.progress_monitor = limitScans;
     info().progress = &progress_;
+}
+
+void JPEGDecompressor::ReuseThreadMemory() {
+    if (!arrays_) arrays_ = std::make_unique<CoefficientArrays>(info());
 }
 
 void JPEGDecompressor::OpenHeader(const std::vector<std::uint8_t>& bytes) {

@@ -10,6 +10,7 @@
 
 namespace kavel {
 
+class CoefficientArrays;
 class RegularFile;
 
 // A decompressor with our error handling, our limits on frame size and
@@ -44,6 +45,10 @@ public:
     // coefficients.
     std::size_t DecodeBytes() const;
 
+    // Holds the whole-image coefficient arrays in the blocks this thread
+    // keeps between images; for decoding into rows only (CoefficientArrays).
+    void ReuseThreadMemory();
+
     // The fast mode of previews or the default mode, full size, RGB output
     // (grey files come out with equal red, green and blue) or CMYK.
     void SetDecodingMode(bool fast);
@@ -72,6 +77,7 @@ private:
 
     jpeg_progress_mgr progress_{};
     std::unique_ptr<FileInput> fileInput_;
+    std::unique_ptr<CoefficientArrays> arrays_;
 };
 
 }  // namespace kavel

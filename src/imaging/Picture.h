@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Colour.h"
+#include "base/ReusedAllocator.h"
 
 namespace kavel {
 
@@ -57,7 +58,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t, ReusedAllocator<std::uint8_t>> data_;
 };
 
 }  // namespace kavel

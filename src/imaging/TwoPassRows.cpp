@@ -19,6 +19,7 @@ TwoPassRows::TwoPassRows(const std::string& path) : file_(std::make_unique<Regul
 TwoPassRows::~TwoPassRows() = default;
 
 void TwoPassRows::readHeader() {
+    decompressor_.ReuseThreadMemory();
     defaultMethod_ = decompressor_.info().dct_method;
     // What cannot change between output passes is set for the fast mode;
     // where no component is upsampled, it makes no difference to either.

@@ -1,6 +1,7 @@
 #include "base/WorkerPool.h"
 
 #include <atomic>
+#include <cstddef>
 #include <future>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ReusedBlocks.h"
 #include "support/ForcedThreads.h"
 
 namespace kavel {
@@ -71,6 +73,25 @@ TEST(WorkerPool, RunsEveryJobOnItsOwnThreads) {
     EXPECT_EQ(done.load(), 30);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     EXPECT_LE(threads.size(), 3u);
+}
+
+TEST(WorkerPool, ItsThreadsKeepTheirBlocksUntilItGoes) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const auto takeAndGive = [] {
+        ReusedBlocks::Give(ReusedBlocks::Take(kBlock));
+        return ReusedBlocks::KeptHere();
+    };
+    {
+        WorkerPool pool(1);
+        EXPECT_GE(WorkerPool::KeptPerThread(1), kBlock);
+        EXPECT_EQ(takeAndGive(), kBlock);
+        std::promise<std::size_t> keptOnWorker;
+        pool.Submit([&] { keptOnWorker.set_value(takeAndGive()); });
+        EXPECT_EQ(keptOnWorker.get_future().get(), kBlock);
+        EXPECT_EQ(ReusedBlocks::KeptInProcess(), 2 * kBlock);
+    }
+    EXPECT_EQ(ReusedBlocks::KeptInProcess(), 0u);
+    EXPECT_EQ(takeAndGive(), 0u);
 }
 
 }  // namespace

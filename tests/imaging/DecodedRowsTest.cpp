@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ReusedBlocks.h"
 #include "imaging/EJPEG.h"
 #include "imaging/FilterTable.h"
 #include "imaging/JPEGImage.h"
@@ -131,6 +132,39 @@ TEST(DecodedRows, ScalingFromDecodedRowsEqualsScalingTheDecodedPicture) {
             expectedStretch.drawScaled(whole, Rect{2, 1, size.width + 2, size.height + 1});
             EXPECT_EQ(stretched, expectedStretch);
             image.LoadJpegFile(dir.file("photo.jpg"));
+        }
+    }
+}
+
+// Within a run a thread decodes a progressive file into the coefficient
+// blocks of the files before it; nothing they held may show in its pixels,
+// be the file of other content, smaller, or cut short with coefficients
+// missing.
+TEST(DecodedRows, ProgressiveFilesDecodeAsAloneInTheBlocksOfTheFilesBefore) {
+    JpegOptions options;
+    options.progressive = true;
+    options.sampling = {{2, 2}, {1, 1}, {1, 1}};
+    const std::string photo = encodeJpeg(photoLike(203, 157), options);
+    const std::vector<File> files = {
+        {"photo", photo},
+        {"flat", encodeJpeg(test::uniform(203, 157, {200, 40, 90}), options)},
+        {"cut short", photo.substr(0, photo.size() / 2)},
+        {"smaller", encodeJpeg(photoLike(100, 80), options)},
+    };
+    const auto decode = [](const File& file) {
+        const std::vector<std::uint8_t> bytes = bytesOf(file.jpeg);
+        DecodedRows rows(bytes, false);
+        return collect(rows, {16});
+    };
+    std::vector<Picture> alone;
+    for (const File& file : files) alone.push_back(decode(file));
+
+    const ReusedBlocks::Keeping keeping(std::size_t{64} << 20);
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].name);
+            EXPECT_EQ(decode(files[i]), alone[i]);
+            EXPECT_GT(ReusedBlocks::KeptHere(), 0u);
         }
     }
 }

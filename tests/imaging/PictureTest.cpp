@@ -1,6 +1,11 @@
 #include "imaging/Picture.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <gtest/gtest.h>
+
+#include "base/ReusedBlocks.h"
 
 namespace kavel {
 namespace {
@@ -8,6 +13,20 @@ namespace {
 Colour pixel(const Picture& p, int x, int y) {
     const std::uint8_t* q = p.row(y) + x * 3;
     return q[0] | (q[1] << 8) | (q[2] << 16);
+}
+
+TEST(Picture, ALargePictureTakesTheBlockOfOneBeforeAndStartsBlack) {
+    const ReusedBlocks::Keeping keeping(std::size_t{64} << 20);
+    const std::uint8_t* first = nullptr;
+    {
+        Picture before(600, 400);
+        before.fill(0xFFFFFF);
+        first = before.data();
+    }
+    EXPECT_GE(ReusedBlocks::KeptHere(), std::size_t{600} * 400 * 3);
+    const Picture again(600, 400);
+    EXPECT_EQ(again.data(), first);
+    EXPECT_TRUE(std::all_of(again.data(), again.data() + again.rowBytes() * 400, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(Picture, FillRectIsCroppedToThePicture) {

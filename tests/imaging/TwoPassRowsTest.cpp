@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ReusedBlocks.h"
 #include "imaging/DecodedRows.h"
 #include "imaging/EJPEG.h"
 #include "imaging/JPEGDecompressor.h"
@@ -192,6 +193,21 @@ TEST(TwoPassRows, PassesEqualThePlainDecodesWhereNoComponentIsUpsampled) {
     }
     EXPECT_GT(exactFiles, 20);
     EXPECT_GT(smoothedFiles, 20);
+}
+
+// In a run the passes take the coefficient blocks of the files before.
+TEST(TwoPassRows, FilesDecodeAsAloneInTheBlocksOfTheFilesBefore) {
+    const std::vector<File> files = sampleFiles();
+    std::vector<Outcome> alone;
+    for (const File& file : files) alone.push_back(twoPassOutcome(file.bytes));
+    const ReusedBlocks::Keeping keeping(std::size_t{64} << 20);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const Outcome outcome = twoPassOutcome(files[i].bytes);
+        EXPECT_EQ(outcome.error, alone[i].error);
+        EXPECT_TRUE(outcome.fast == alone[i].fast && outcome.full == alone[i].full);
+    }
+    EXPECT_GT(ReusedBlocks::KeptHere(), 0u);
 }
 
 TEST(TwoPassRows, DefaultPassIsWholeAfterAFastPassLeftPartlyUnread) {
