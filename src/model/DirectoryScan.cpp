@@ -16,6 +16,8 @@
 #include "base/ProgressText.h"
 #include "base/WorkerPool.h"
 #include "imaging/FailedForMemory.h"
+#include "metadata/TImageInfo.h"
+#include "metadata/TimgData.h"
 #include "model/Session.h"
 #include "model/ThumbLoad.h"
 #include "i18n/FormatText.h"
@@ -255,6 +257,21 @@ void loadEntries(Session& session, const std::vector<std::string>& names, const 
     ui.SetProgress(std::min(position, count - 1), count, "");
 }
 
+// Published galleries carry the GPS position of each photo unless the user
+// chose otherwise; the scan says how many would, so that nobody publishes
+// where they live unawares.
+std::string locationNotice(const Session& session) {
+    if (session.Preferences->RemoveLocation) return {};
+    int located = 0;
+    for (int i = 0; i < session.List.Count(); ++i) {
+        const TThumb& entry = session.List.Items(i);
+        const TImageInfo* exif = entry.ImgData().ExifData.get();
+        if (entry.Active() && exif && exif->HasLocation) ++located;
+    }
+    if (located == 0) return {};
+    return "\r\n" + FormatText(Translate("%d of the active photos carry a location (GPS)."), {std::to_string(located)});
+}
+
 // What the scan changes for its duration and restores however it ends.
 class ScanState {
 public:
@@ -275,6 +292,7 @@ public:
         session_.Ui.SetBusy(false);
         std::string status = FormatText(Translate("Files processed: %d"), {std::to_string(session_.List.Count())});
         if (session_.Process.AbortRequested) status += Translate(" (ABORTED)");
+        status += locationNotice(session_);
         session_.Ui.SetStatus(status);
         session_.Process.AbortRequested = false;
         session_.Ui.SetTitle(title_);

@@ -20,6 +20,7 @@
 
 #include "base/LogMessage.h"
 #include "model/Session.h"
+#include "support/ExifSamples.h"
 #include "support/JpegFixture.h"
 #include "support/LocaleEnvironment.h"
 #include "support/PhotoFiles.h"
@@ -73,6 +74,19 @@ protected:
     Session session{ui, std::make_unique<TPreferences>(home.file("Kavel.ini"))};
     TPreferences& preferences = *session.Preferences;
 };
+
+TEST_F(GenerateTest, TheLastStatusCountsThePhotosThatWouldPublishTheirLocation) {
+    for (const char* name : {"a.jpg", "b.jpg"})
+        writeFile(photos.file(name), test::CameraJpeg(test::MakeCameraExif(), "", 16, 16));
+    photo("plain.jpg");
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed);
+        preferences.RemoveLocation = removed;
+        ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+        EXPECT_EQ(ui.Statuses.back(),
+                  removed ? "Files processed: 3" : "Files processed: 3\r\n2 of the active photos carry a location (GPS).");
+    }
+}
 
 TEST_F(GenerateTest, LoadsTheJpegFilesInNameOrderAndReportsProgress) {
     photo("b.jpeg");
