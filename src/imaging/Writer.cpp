@@ -281,6 +281,7 @@ void writeOriginalByProgramme(TThumb& entry, const TPreferences& preferences, co
         return;
     }
     copyFile(sourcePath(entry), target);
+    if (preferences.RemoveLocation) RemoveLocationFromCopy(target);
     runResampleCommand(preferences, target, stored.width, stored.height);
     StoreCommentAfterExternalProgram(target, entry.Comment());
 }
@@ -318,6 +319,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
                        1);
             return;
         }
+        if (preferences.RemoveLocation) RemoveLocationFromCopy(target);
         const PixelSize stored = UprightSize({entry.Width(), entry.Height()}, entry.ShownOrientation);
         runResampleCommand(preferences, target, stored.width, stored.height);
         return;

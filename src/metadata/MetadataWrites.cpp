@@ -82,6 +82,14 @@ void SaveTurnedPhoto(const std::string& photoPath, TJPEGImage& turned, int orien
     metadata.SaveWithImage(turned, photoPath, false, target);
 }
 
+void RemoveLocationFromCopy(const std::string& copyPath) {
+    TimgData metadata(255);
+    metadata.ReadMetadata(copyPath);
+    if (!metadata.ExifData || !metadata.ExifData->HasLocation) return;
+    metadata.ExifData->RemoveLocation();
+    metadata.ResaveSource(copyPath, LinkAtTarget::Replace);
+}
+
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment) {
     if (!comment.empty()) storeComment(targetPath, comment, LinkAtTarget::Replace);
 }

@@ -50,6 +50,11 @@ void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata
 // orientation.
 void SaveTurnedPhoto(const std::string& photoPath, TJPEGImage& turned, int orientation, const WriteTarget& target);
 
+// Takes the GPS position out of a copy of a photo in the output directory,
+// in place, before an external programme converts the copy; a copy without
+// one is left as it is.
+void RemoveLocationFromCopy(const std::string& copyPath);
+
 // After an external program made the target in the output directory: only a non-empty comment is
 // stored, and the target keeps the other segments the program left in it.
 void StoreCommentAfterExternalProgram(const std::string& targetPath, const std::string& comment);

@@ -863,6 +863,27 @@ TEST_F(WriterTest, WithoutTheLocationThumbnailsAndCopiesCarryNoGpsAndThePhotoKee
     }
 }
 
+// A programme that keeps what it is given, as converters keep the Exif data.
+TEST_F(WriterTest, WithoutTheLocationAProgrammesInputCarriesNoGps) {
+    useTestProgramme(true, true);
+    preferences.ResampleCommand = "/bin/true";
+    preferences.RemoveLocation = true;
+    auto entry = camera("b.jpg", 400, 300, "Beach");
+    const std::string photo = readFile(photos.file("b.jpg"));
+    entry->MaxOrigWidth = 200;
+    WriteThumbnail(*entry, preferences);
+    WriteOriginal(*entry, preferences);
+    for (const std::string& output : {gallery("b_th.jpg"), gallery("b.jpg")}) {
+        SCOPED_TRACE(output);
+        TimgData read;
+        read.ReadMetadata(output);
+        ASSERT_TRUE(read.ExifData);
+        EXPECT_FALSE(read.ExifData->HasLocation);
+        EXPECT_EQ(read.ExifData->MakeText, "NIKON CORPORATION");
+    }
+    EXPECT_EQ(readFile(photos.file("b.jpg")), photo);
+}
+
 TEST_F(WriterTest, WithoutTheLocationAPhotoRewrittenInPlaceKeepsIt) {
     preferences.RemoveLocation = true;
     auto entry = camera("b.jpg", 400, 300, "Beach", "");
