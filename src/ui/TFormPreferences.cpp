@@ -295,7 +295,7 @@ QWidget* TFormPreferences::createGeneralPage() {
     for (QCheckBox* box : {CheckBoxIndex, CheckBoxIncremental, CheckBoxLowerCase, CheckBoxEXIF2thumb, CheckBoxEXIF2Original})
         layout->addWidget(box);
     layout->addWidget(CheckBoxRemoveLocation);
-    layout->addWidget(noteLabel("Thumbnails and copies carry no GPS position; the photos themselves keep it."));
+    layout->addWidget(noteLabel("(thumbnails and copies carry no GPS position; the photos themselves keep it)"));
     layout->addWidget(CheckBoxHonourOrientation);
     layout->addWidget(noteLabel("(tiles, thumbnails and copies show phone photos upright, and a turn composes with "
                                 "the orientation; the photos themselves are not changed by saving)"));
