@@ -269,7 +269,7 @@ std::string locationNotice(const Session& session) {
         if (entry.Active() && exif && exif->HasLocation) ++located;
     }
     if (located == 0) return {};
-    return "\r\n" + FormatText(Translate("%d of the active photos carry a location (GPS)."), {std::to_string(located)});
+    return " | " + FormatText(Translate("%d of the active photos carry a location (GPS)."), {std::to_string(located)});
 }
 
 // What the scan changes for its duration and restores however it ends.

@@ -84,7 +84,7 @@ TEST_F(GenerateTest, TheLastStatusCountsThePhotosThatWouldPublishTheirLocation) 
         preferences.RemoveLocation = removed;
         ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
         EXPECT_EQ(ui.Statuses.back(),
-                  removed ? "Files processed: 3" : "Files processed: 3\r\n2 of the active photos carry a location (GPS).");
+                  removed ? "Files processed: 3" : "Files processed: 3 | 2 of the active photos carry a location (GPS).");
     }
 }
 
