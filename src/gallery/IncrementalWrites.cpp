@@ -78,12 +78,15 @@ void IncrementalWrites::keep(const std::string& path, const std::optional<std::s
     if (manifest_ && digest) manifest_->Keep(path, *digest);
 }
 
-bool IncrementalWrites::KeepsThumbnail(const TThumb& entry, const TPreferences& p) {
+bool IncrementalWrites::ThumbnailStands(const TThumb& entry, const TPreferences& p) const {
     if (!manifest_) return false;
     const std::optional<std::string> digest = ThumbnailDigest(entry, p);
     const bool both = WritesDoubleThumbnail(entry, p);
-    if (!unchanged(thumbnailPath(entry, p), digest) || (both && !unchanged(doubleThumbnailPath(entry, p), digest)))
-        return false;
+    return unchanged(thumbnailPath(entry, p), digest) && (!both || unchanged(doubleThumbnailPath(entry, p), digest));
+}
+
+bool IncrementalWrites::KeepsThumbnail(const TThumb& entry, const TPreferences& p) {
+    if (!ThumbnailStands(entry, p)) return false;
     ThumbnailWritten(entry, p);
     logKept(thumbnailPath(entry, p));
     return true;

@@ -22,7 +22,8 @@ public:
     IncrementalWrites(const TPreferences& preferences, const std::string& outputDirectory);
 
     // True when the entry's thumbnail (and double-size thumbnail) stand as
-    // this run would write them; they are kept then.
+    // this run would write them; KeepsThumbnail keeps them then.
+    bool ThumbnailStands(const TThumb& entry, const TPreferences& preferences) const;
     bool KeepsThumbnail(const TThumb& entry, const TPreferences& preferences);
     void ThumbnailWritten(const TThumb& entry, const TPreferences& preferences);
 

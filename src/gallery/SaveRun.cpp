@@ -11,21 +11,19 @@
 #include "base/AtomicFile.h"
 #include "base/LogMessage.h"
 #include "base/LoggedQuestion.h"
-#include "base/MemoryBudget.h"
-#include "base/OrderedTasks.h"
 #include "base/ProgressText.h"
 #include "base/SameDirectory.h"
 #include "base/TemporaryFiles.h"
-#include "base/WorkerPool.h"
-#include "imaging/FailedForMemory.h"
 #include "model/Session.h"
 #include "base/TextFile.h"
 #include "gallery/IncrementalWrites.h"
 #include "gallery/IndexPage.h"
+#include "gallery/RendersAhead.h"
 #include "gallery/SlidePages.h"
 #include "gallery/TextEncoders.h"
 #include "i18n/FormatText.h"
 #include "i18n/Translate.h"
+#include "imaging/DoubleThumbRender.h"
 #include "imaging/ErrorReason.h"
 #include "imaging/OriginalRender.h"
 #include "imaging/Writer.h"
@@ -197,61 +195,12 @@ void reportWorkDone(Session& session, const std::string& leftOutWarning) {
     session.Ui.SetStatus(status);
 }
 
-// The scaled originals of the entries still to come are made ahead on the
-// other threads, in memory only; each is written under its name at its
-// entry's turn, so an abort or a failure leaves exactly the files a run on
-// one thread leaves.
-class OriginalsAhead {
-public:
-    OriginalsAhead(Session& session, const IncrementalWrites& incremental)
-        : pool_(WorkerPool::WorkersForRun()),
-          budget_(MemoryBudget::ForThisMachine(pool_.Workers())),
-          renders_(&pool_, static_cast<std::size_t>(session.List.Count()),
-                   2 * static_cast<std::size_t>(pool_.Workers()),
-                   [this, &session, &incremental](std::size_t i) { return plan(session, incremental, i); },
-                   [](const TOriginalRender& render) { return FailedForMemory(render.Error); }) {}
-
-    std::optional<TOriginalRender> Take(int index) { return renders_.Take(static_cast<std::size_t>(index)); }
-
-    // A step of the main thread that runs out of memory beside the renders
-    // is done again, as `again`, with none beside it, as on one thread.
-    template <class Step, class Again>
-    void Retried(Step&& step, Again&& again) {
-        try {
-            step();
-        } catch (...) {
-            if (!pool_.Workers() || !FailedForMemory(std::current_exception())) throw;
-            renders_.Alone(again);
-        }
-    }
-
-private:
-    OrderedTasks<TOriginalRender>::Job plan(Session& session, const IncrementalWrites& incremental, std::size_t i) {
-        const TThumb& entry = session.List.Items(static_cast<int>(i));
-        const TPreferences& p = *session.Preferences;
-        if (!entry.InGallery() || session.Settings.MenuOnlyThumbs || session.List.HTMLOutputOnly ||
-            !TOriginalRender::RendersAhead(entry, p) || incremental.OriginalStands(entry, p))
-            return {};
-        const TOriginalRender::Request request = TOriginalRender::RequestFor(entry, p);
-        // The scan made this one already; WriteOriginal takes it from the entry.
-        if (entry.KeptOriginal() && entry.KeptOriginal()->Serves(request)) return {};
-        return [request, budget = &budget_, i] {
-            return TOriginalRender::Render(request, *budget, i);
-        };
-    }
-
-    WorkerPool pool_;
-    MemoryBudget budget_;
-    OrderedTasks<TOriginalRender> renders_;
-};
-
 // A failed original asks whether to give up the whole run; the failure is
 // logged, so an unattended run shows which photo it could not write.
-void writeOriginalOrAsk(Session& session, TThumb& entry, OriginalsAhead& ahead, IncrementalWrites& incremental,
-                        int index) {
+void writeOriginalOrAsk(Session& session, TThumb& entry, RendersAhead& ahead, IncrementalWrites& incremental,
+                        std::optional<TOriginalRender>& rendered) {
     try {
         runStep("Could not write the original of %s: %s", entry.Filename(), [&] {
-            std::optional<TOriginalRender> rendered = ahead.Take(index);
             if (incremental.KeepsOriginal(entry, *session.Preferences)) return;
             ahead.Retried([&] { WriteOriginal(entry, *session.Preferences, rendered ? &*rendered : nullptr); },
                           [&] { WriteOriginal(entry, *session.Preferences, nullptr); });
@@ -304,7 +253,7 @@ std::string leaveOutEntriesWithTakenNames(Session& session) {
     return warning;
 }
 
-void saveEntry(Session& session, int index, OriginalsAhead& ahead, IncrementalWrites& incremental,
+void saveEntry(Session& session, int index, RendersAhead& ahead, IncrementalWrites& incremental,
                const SlidePosition& position, const std::optional<SlideTemplate>& slides, const std::string& title) {
     TThumb& entry = session.List.Items(index);
     const TPreferences& p = *session.Preferences;
@@ -318,17 +267,19 @@ void saveEntry(Session& session, int index, OriginalsAhead& ahead, IncrementalWr
     session.List.NotifySaved(entry);
     LogMessage(Translate("Processing") + " " + entry.Filename(), 4);
 
+    EntryRenders rendered = ahead.Take(index);
     if (!session.Settings.MenuOnlyOriginals && !session.List.HTMLOutputOnly)
         runStep("Could not write the thumbnail of %s: %s", entry.Filename(),
                 [&] {
                     if (incremental.KeepsThumbnail(entry, p)) return;
-                    const auto write = [&] { WriteThumbnail(entry, p); };
-                    ahead.Retried(write, write);
+                    TDoubleThumbRender* doubleThumb = rendered.DoubleThumb ? &*rendered.DoubleThumb : nullptr;
+                    ahead.Retried([&] { WriteThumbnail(entry, p, doubleThumb); },
+                                  [&] { WriteThumbnail(entry, p, nullptr); });
                     incremental.ThumbnailWritten(entry, p);
                     if (session.Process.PreviewsEndWithSave) entry.ReleasePreview();
                 });
     if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly)
-        writeOriginalOrAsk(session, entry, ahead, incremental, index);
+        writeOriginalOrAsk(session, entry, ahead, incremental, rendered.Original);
     session.Ui.ProcessEvents();
     if (slides)
         runStep("Could not write the slide page of %s: %s", entry.Filename(), [&] {
@@ -377,7 +328,7 @@ bool saveEntries(Session& session, IncrementalWrites& incremental) {
     const TitleRestorer title(session.Ui);
 
     const std::vector<SlidePosition> positions = NumberSlides(session.List);
-    OriginalsAhead ahead(session, incremental);
+    RendersAhead ahead(session, incremental);
     std::size_t next = 0;
     for (int i = 0; i < session.List.Count(); ++i) {
         if (session.List.Items(i).InGallery())

@@ -23,6 +23,7 @@
 #include "i18n/Translate.h"
 #include "i18n/VersionText.h"
 #include "imaging/DecodedRows.h"
+#include "imaging/DoubleThumbRender.h"
 #include "imaging/ErrorReason.h"
 #include "imaging/ExternalProgramme.h"
 #include "imaging/JPEGImage.h"
@@ -177,30 +178,25 @@ private:
 
 std::string sourcePath(const TThumb& entry) { return entry.DirName() + entry.Filename(); }
 
-std::unique_ptr<RowSource> previewRows(const TThumb& entry, const std::string& path) {
-    if (TurnsUpright(entry.ShownOrientation)) return std::make_unique<UprightRows>(path, true, entry.ShownOrientation);
-    return std::make_unique<DecodedRows>(path, true);
-}
-
 // The photo itself, rewritten in place, keeps its position.
 CarriedExif carriedExif(const TPreferences& preferences, int shownOrientation, bool inPlace) {
     return {TurnsUpright(shownOrientation) ? CarriedOrientation::Upright : CarriedOrientation::AsRead,
             preferences.RemoveLocation && !inPlace};
 }
 
-// The same decoding and scaling as the preview's, at twice its size.
-void writeDoubleThumbnail(TThumb& entry, const TPreferences& preferences) {
-    const std::string path = sourcePath(entry);
-    const std::unique_ptr<RowSource> rows = previewRows(entry, path);
-    const TThumbLoad::Request request = TThumbLoad::RequestFor(path, entry.MaxWidth, entry.MaxHeight, preferences);
-    TJPEGImage image;
-    Picture scaled = TThumbLoad::ScalePreview(*rows, {2 * entry.FittedWidth(), 2 * entry.FittedHeight()}, request);
-    if (preferences.ThumbFixSizeActive) {
-        scaled = PlaceOnCanvas(scaled, {2 * entry.Width(), 2 * entry.Height()},
-                               HexToColour(preferences.ThumbFixSizeColour));
+// The render made ahead serves when it was made for this very picture;
+// otherwise the picture is made now, the same way.
+void writeDoubleThumbnail(TThumb& entry, const TPreferences& preferences, TDoubleThumbRender* rendered) {
+    const TDoubleThumbRender::Request request = TDoubleThumbRender::RequestFor(entry, preferences);
+    TJPEGImage made;
+    TJPEGImage* image = &made;
+    if (rendered && rendered->Serves(request)) {
+        if (rendered->Error) std::rethrow_exception(rendered->Error);
+        image = rendered->Image.get();
+    } else {
+        made = TDoubleThumbRender::Make(request);
     }
-    image.TakePicture(std::move(scaled));
-    SaveThumbnailWithMetadata(path, preferences.ExifToOriginals, entry.Comment(), VersionText(), image,
+    SaveThumbnailWithMetadata(request.SourcePath, preferences.ExifToOriginals, entry.Comment(), VersionText(), *image,
                               entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences),
                               carriedExif(preferences, entry.ShownOrientation, false));
 }
@@ -306,7 +302,9 @@ std::string OriginalFileName(const TThumb& entry, const TPreferences& preference
     return LowerCase(entry.Filename());
 }
 
-void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
+void WriteThumbnail(TThumb& entry, const TPreferences& preferences) { WriteThumbnail(entry, preferences, nullptr); }
+
+void WriteThumbnail(TThumb& entry, const TPreferences& preferences, TDoubleThumbRender* rendered) {
     const std::string target = entry.SaveToDirName() + ThumbnailFileName(entry, preferences);
     if (usesProgramme(preferences.ThumbsQuality)) {
         // A thumbnail that cannot be copied is given up alone; the run goes
@@ -334,7 +332,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences) {
     }
     SaveThumbnailWithMetadata(sourcePath(entry), preferences.ExifToOriginals, entry.Comment(), VersionText(),
                               *thumbnail, target, carriedExif(preferences, entry.ShownOrientation, false));
-    if (WritesDoubleThumbnail(entry, preferences)) writeDoubleThumbnail(entry, preferences);
+    if (WritesDoubleThumbnail(entry, preferences)) writeDoubleThumbnail(entry, preferences, rendered);
 }
 
 void WriteOriginal(TThumb& entry, const TPreferences& preferences) { WriteOriginal(entry, preferences, nullptr); }

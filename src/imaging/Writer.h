@@ -4,6 +4,7 @@
 
 namespace kavel {
 
+class TDoubleThumbRender;
 class TOriginalRender;
 class TThumb;
 class TPreferences;
@@ -30,10 +31,13 @@ bool WritesDoubleThumbnail(const TThumb& entry, const TPreferences& preferences)
 // converts in place. Every file appears whole or not at all; errors are
 // thrown to the caller, except that a copy for the external method that
 // fails is logged as an error and ends only this thumbnail. Where
-// WritesDoubleThumbnail, the picture is decoded again as for the preview and
-// scaled by the same method to twice the preview's size (on a canvas of twice
-// the limits while ThumbFixSizeActive is set) into DoubleThumbnailFileName.
+// WritesDoubleThumbnail, TDoubleThumbRender's picture goes into
+// DoubleThumbnailFileName.
 void WriteThumbnail(TThumb& entry, const TPreferences& preferences);
+// The same, writing the double-size thumbnail that a render made ahead of
+// time when it was made for this picture from the source as it is now;
+// otherwise that work is done now. rendered may be nullptr.
+void WriteThumbnail(TThumb& entry, const TPreferences& preferences, TDoubleThumbRender* rendered);
 
 // Writes the new version of the entry's original: scaled to DimensionX x
 // DimensionY (on the fixed canvas while ImgFixSizeActive is set) at

@@ -181,6 +181,28 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(app2Payloads(record.Files.at("gallery/m-profile.jpg")) == profile);
                      EXPECT_TRUE(app2Payloads(record.Files.at("gallery/m-profile_th.jpg")) == profile);
                  }},
+        Scenario{"DoubleSizeThumbnailsOnAFixedCanvas", true, {},
+                 [](Session& session) {
+                     session.Preferences->DoubleSizeThumbs = true;
+                     session.Preferences->ThumbFixSize = true;
+                     session.Settings.UpdateFixSizeOffers();
+                 },
+                 nullptr,
+                 [](const SaveRecord& record) {
+                     EXPECT_EQ(record.Files.count("gallery/a-large_2x_th.jpg"), 1u);
+                     EXPECT_EQ(record.Files.count("gallery/b-small_2x_th.jpg"), 0u);
+                 }},
+        Scenario{"AbortWithDoubleSizeThumbnails", true, {},
+                 [](Session& session) { session.Preferences->DoubleSizeThumbs = true; },
+                 [](SaveThreadsTest&, Session& session, const std::string& status) {
+                     if (!savingEntry(status, "002")) return;
+                     giveWorkersTimeToRenderAhead();
+                     session.Process.AbortRequested = true;
+                 },
+                 [](const SaveRecord& record) {
+                     EXPECT_EQ(record.Files.count("gallery/a-large_2x_th.jpg"), 1u);
+                     EXPECT_EQ(record.Files.count("gallery/c-progressive_2x_th.jpg"), 0u);
+                 }},
         Scenario{"PoorScalingOnAFixedCanvas", true, {},
                  [](Session& session) {
                      session.Preferences->OriginalQuality = 0;
