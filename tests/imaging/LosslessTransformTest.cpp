@@ -8,11 +8,14 @@
 
 #include "imaging/JPEGImage.h"
 #include "support/JpegFixture.h"
+#include "support/SampledPhotos.h"
 #include "support/Jpegtran.h"
 #include "support/TempDir.h"
 
 namespace kavel {
 namespace {
+
+const std::vector<test::Sampling>& kSamplings = test::CommonSamplings();
 
 using test::TempDir;
 
@@ -28,18 +31,6 @@ TEST(LosslessTransform, EachOrientationValueNamesTheTransformThatMakesItUpright)
         EXPECT_EQ(TransformForOrientation(orientation), transform) << orientation;
 }
 
-struct Sampling {
-    const char* name;
-    std::vector<std::pair<int, int>> factors;
-};
-
-const Sampling kSamplings[] = {
-    {"4:2:0", {{2, 2}, {1, 1}, {1, 1}}},
-    {"4:2:2", {{2, 1}, {1, 1}, {1, 1}}},
-    {"4:4:4", {{1, 1}, {1, 1}, {1, 1}}},
-    {"grey", {{1, 1}}},
-};
-
 // Sides that are whole blocks, one side that is not, and neither side.
 struct Frame {
     int width;
@@ -48,12 +39,6 @@ struct Frame {
 };
 
 const Frame kFrames[] = {{48, 32, false}, {48, 43, false}, {61, 43, true}};
-
-std::string photo(const Sampling& sampling, int width, int height) {
-    test::JpegOptions options;
-    options.sampling = sampling.factors;
-    return test::encodeJpeg(test::photoLike(width, height, static_cast<int>(sampling.factors.size())), options);
-}
 
 TJPEGImage loaded(const TempDir& dir, const std::string& bytes) {
     const std::string path = dir.file("photo.jpg");
@@ -66,9 +51,9 @@ TJPEGImage loaded(const TempDir& dir, const std::string& bytes) {
 TEST(LosslessTransform, PixelsEqualJpegtranForEveryOrientationAndSampling) {
     if (!test::JpegtranAvailable()) GTEST_SKIP() << "jpegtran is not installed (Debian package libjpeg-turbo-progs)";
     TempDir dir;
-    for (const Sampling& sampling : kSamplings) {
+    for (const test::Sampling& sampling : kSamplings) {
         for (const Frame& frame : kFrames) {
-            const std::string jpeg = photo(sampling, frame.width, frame.height);
+            const std::string jpeg = test::SampledPhoto(sampling, frame.width, frame.height);
             for (int orientation = 1; orientation <= 8; ++orientation) {
                 SCOPED_TRACE(std::string(sampling.name) + " " + std::to_string(frame.width) + "x" +
                              std::to_string(frame.height) + " orientation " + std::to_string(orientation));
@@ -90,7 +75,7 @@ TEST(LosslessTransform, PixelsEqualJpegtranForEveryOrientationAndSampling) {
 
 TEST(LosslessTransform, ASideShorterThanOneBlockIsNeverMirrored) {
     TempDir dir;
-    const TJPEGImage strip = loaded(dir, photo(kSamplings[0], 100, 10));
+    const TJPEGImage strip = loaded(dir, test::SampledPhoto(kSamplings[0], 100, 10));
     EXPECT_EQ(RefusalOf(strip, LosslessTransform::Flip), TransformRefusal::SideShorterThanABlock);
     EXPECT_EQ(RefusalOf(strip, LosslessTransform::Rotate90), TransformRefusal::SideShorterThanABlock);
     EXPECT_EQ(RefusalOf(strip, LosslessTransform::Mirror), TransformRefusal::None);
@@ -101,7 +86,7 @@ TEST(LosslessTransform, BlocksAreEightTimesTheLargestSamplingFactor) {
     TempDir dir;
     const std::pair<int, int> blocks[] = {{16, 16}, {16, 8}, {8, 8}, {8, 8}};
     for (std::size_t i = 0; i < std::size(kSamplings); ++i) {
-        const TJPEGImage image = loaded(dir, photo(kSamplings[i], 20, 20));
+        const TJPEGImage image = loaded(dir, test::SampledPhoto(kSamplings[i], 20, 20));
         EXPECT_EQ(std::pair(image.BlockWidth(), image.BlockHeight()), blocks[i]) << kSamplings[i].name;
     }
 }

@@ -15,11 +15,14 @@
 #include "imaging/UprightRows.h"
 #include "model/ThumbLoad.h"
 #include "support/JpegFixture.h"
+#include "support/SampledPhotos.h"
 #include "support/Jpegtran.h"
 #include "support/TempDir.h"
 
 namespace kavel {
 namespace {
+
+const std::vector<test::Sampling>& kSamplings = test::CommonSamplings();
 
 using test::TempDir;
 
@@ -56,24 +59,6 @@ TEST(UprightPicture, EachValueShowsThePixelsWhereTheExifStandardPutsThem) {
         EXPECT_EQ(UprightSize({3, 2}, row.orientation), (PixelSize{shown.width(), shown.height()}));
         EXPECT_EQ(TurnsUpright(row.orientation), row.orientation >= 2 && row.orientation <= 8);
     }
-}
-
-struct Sampling {
-    const char* name;
-    std::vector<std::pair<int, int>> factors;
-};
-
-const Sampling kSamplings[] = {
-    {"4:2:0", {{2, 2}, {1, 1}, {1, 1}}},
-    {"4:2:2", {{2, 1}, {1, 1}, {1, 1}}},
-    {"4:4:4", {{1, 1}, {1, 1}, {1, 1}}},
-    {"grey", {{1, 1}}},
-};
-
-std::string photo(const Sampling& sampling, int width, int height) {
-    test::JpegOptions options;
-    options.sampling = sampling.factors;
-    return test::encodeJpeg(test::photoLike(width, height, static_cast<int>(sampling.factors.size())), options);
 }
 
 Picture allRows(RowSource& rows) {
@@ -114,9 +99,9 @@ TEST(UprightRows, OutputsMatchThoseOfThePhotoTurnedByJpegtranBeforehand) {
     if (!test::JpegtranAvailable()) GTEST_SKIP() << "jpegtran is not installed (Debian package libjpeg-turbo-progs)";
     TempDir dir;
     const std::pair<int, int> frames[] = {{48, 32}, {61, 43}};
-    for (const Sampling& sampling : kSamplings) {
+    for (const test::Sampling& sampling : kSamplings) {
         for (const auto& [width, height] : frames) {
-            const std::string jpeg = photo(sampling, width, height);
+            const std::string jpeg = test::SampledPhoto(sampling, width, height);
             const std::string path = dir.file("photo.jpg");
             test::writeFile(path, jpeg);
             for (int orientation = 1; orientation <= 8; ++orientation) {
