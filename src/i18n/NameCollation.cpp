@@ -36,4 +36,21 @@ int NameCollation::Compare(std::string_view a, std::string_view b) const {
     return sign(lowerA.compare(lowerB));
 }
 
+NameCollation::Key NameCollation::KeyOf(std::string_view name) const {
+    Key key{LowerCase(name), std::string()};
+    if (locale_ != static_cast<locale_t>(nullptr)) {
+        // The transformed text compares by its bytes as the text collates.
+        const std::size_t length = strxfrm_l(nullptr, key.Lowered.c_str(), 0, locale_);
+        key.Collated.resize(length + 1);
+        strxfrm_l(key.Collated.data(), key.Lowered.c_str(), length + 1, locale_);
+        key.Collated.resize(length);
+    }
+    return key;
+}
+
+int NameCollation::Compare(const Key& a, const Key& b) {
+    if (const int collated = a.Collated.compare(b.Collated)) return sign(collated);
+    return sign(a.Lowered.compare(b.Lowered));
+}
+
 }  // namespace kavel

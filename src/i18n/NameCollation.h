@@ -28,6 +28,16 @@ public:
     // only when both are the same text after lower-casing.
     int Compare(std::string_view a, std::string_view b) const;
 
+    // What Compare works out of one name on every call, worked out once, so
+    // that sorting many names transforms each name only once.
+    struct Key {
+        std::string Lowered;
+        std::string Collated;
+    };
+    Key KeyOf(std::string_view name) const;
+    // The same sign as Compare gives for the two names.
+    static int Compare(const Key& a, const Key& b);
+
 private:
     locale_t locale_;
 };

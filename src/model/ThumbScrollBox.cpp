@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/UserInterface.h"
+#include "i18n/NameCollation.h"
 #include "i18n/Translate.h"
+#include "model/ThumbSortKey.h"
 #include "prefs/Preferences.h"
 
 namespace kavel {
@@ -120,6 +122,24 @@ void TThumbScrollBox::Sort(const ThumbComparison& comparison) {
     if (entries_.empty() || !comparison) return;
     std::stable_sort(entries_.begin(), entries_.end(),
                      [&](const auto& a, const auto& b) { return comparison(*a, *b) < 0; });
+    Arrange();
+}
+
+void TThumbScrollBox::Sort(SortKey key, SortDirection direction) {
+    if (entries_.empty()) return;
+    const NameCollation collation;
+    struct Keyed {
+        ThumbSortKey Key;
+        std::unique_ptr<TThumb> Entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries_.size());
+    for (auto& entry : entries_) keyed.push_back({ThumbSortKey(key, collation, *entry), std::move(entry)});
+    const bool ascending = direction == SortDirection::Ascending;
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        return (ascending ? ThumbSortKey::Compare(a.Key, b.Key) : ThumbSortKey::Compare(b.Key, a.Key)) < 0;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = std::move(keyed[i].Entry);
     Arrange();
 }
 

@@ -59,6 +59,9 @@ public:
     void Exchange(int i, int j);
     // Sorts when the list is not empty and a comparison is given.
     void Sort(const ThumbComparison& comparison);
+    // The same order as sorting by SortComparison(key, direction), ties
+    // included, with each entry's key read once.
+    void Sort(SortKey key, SortDirection direction);
     // Stacks the visible tiles from top 5 with 5 pixels between them, then
     // scrolls the current entry into view.
     void Arrange();

@@ -191,7 +191,7 @@ void TFileGrid::SortByColumn(int column, SortDirection direction) {
     const auto key = sortKeyOf(column);
     if (!key) return;
     setSortMarker(column, direction);
-    list_.Sort(SortComparison(*key, direction));
+    list_.Sort(*key, direction);
     SyncWithList();
 }
 

@@ -61,6 +61,26 @@ INSTANTIATE_TEST_SUITE_P(Locales, NamedLocale,
                              return name;
                          });
 
+// Names whose order turns on case, digits, accents, punctuation, characters
+// the rules count alike, and bytes that are not UTF-8.
+const std::vector<std::string> kTrickyNames = {
+    "",          "a",          "A",          "a.jpg",      "A.JPG",      "a10.jpg",     "a2.jpg",    "a02.jpg",
+    "a-b.jpg",   "a_b.jpg",    "a b.jpg",    "ab.jpg",     ".hidden",    "Émile.jpg",   "emile.jpg", "Emile.jpg",
+    "e\xcc\x81mile.jpg",     "straße.jpg", "strasse.jpg", "STRASSE.jpg", "Ærø.jpg",    "zoe.jpg",   "Zoë.jpg",
+    "\xff.jpg", "\xc3.jpg",   "a\xe9.jpg", "a\xc3\xa9.jpg", "\x80\x80.jpg", "ΣΊΣΥΦΟΣ.jpg", "σίσυφος.jpg",
+};
+
+TEST_P(NamedLocale, KeysOrderNamesAsTheComparisonDoes) {
+    const NamedLocaleCase& c = GetParam();
+    if (c.locale == std::string(kGerman)) skipWithoutGerman();
+    if (IsSkipped()) return;
+    const NameCollation collation(c.locale);
+    for (const std::string& a : kTrickyNames)
+        for (const std::string& b : kTrickyNames)
+            EXPECT_EQ(NameCollation::Compare(collation.KeyOf(a), collation.KeyOf(b)), collation.Compare(a, b))
+                << testing::PrintToString(a) << " against " << testing::PrintToString(b);
+}
+
 // Which variable names the collation: LC_ALL over LC_COLLATE over LANG.
 struct EnvironmentCase {
     const char* name;

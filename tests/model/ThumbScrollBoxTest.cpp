@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "prefs/Preferences.h"
+#include "support/LocaleEnvironment.h"
 #include "support/PhotoFiles.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempDir.h"
@@ -176,6 +177,40 @@ TEST_F(ThumbScrollBoxTest, SortByAComparisonAndRemove) {
     EXPECT_EQ(order(), "CA");
     EXPECT_EQ(list.Find("B.jpg"), nullptr);
     EXPECT_EQ(tops(), (std::vector<int>{5, 110}));
+}
+
+// Two lists of the same entries, one sorted by the comparison pair by pair and
+// one by keys read once, go through every key and direction in turn; ties in
+// every key show that both keep the order they had where the keys agree.
+TEST_F(ThumbScrollBoxTest, SortingByKeysGivesTheComparisonsOrder) {
+    const test::UserLocale german("de_DE.UTF-8");
+    const std::vector<std::string> names = {"b.jpg",     "B.jpg",  "a10.jpg",   "a2.jpg",        "Émile.jpg",
+                                            "emile.jpg", "\xff.jpg", "zoe.jpg", "stra\xc3\x9f" "e.jpg", "strasse.jpg"};
+    TThumbScrollBox byKeys{[this]() -> TPreferences& { return preferences; }};
+    byKeys.Directory = list.Directory;
+    const std::string photo = test::encodeJpeg(test::photoLike(30, 20));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        test::writeFile(photos.file(names[i]), photo);
+        for (TThumbScrollBox* sorted : {&list, &byKeys}) {
+            TThumb& entry = sorted->AddFile(names[i]);
+            entry.Size = static_cast<std::int64_t>(i % 3);
+            entry.FileTimestamp = static_cast<double>(i % 2) * 1.5;
+            entry.FileCreationTime = static_cast<double>(i * 7 % 4);
+        }
+    }
+    const auto orderOf = [](const TThumbScrollBox& sorted) {
+        std::vector<std::string> result;
+        for (int i = 0; i < sorted.Count(); ++i) result.push_back(sorted.Items(i).Filename());
+        return result;
+    };
+    for (const SortKey key :
+         {SortKey::Name, SortKey::Size, SortKey::ShotDate, SortKey::FileTimestamp, SortKey::CreationTime})
+        for (const SortDirection direction : {SortDirection::Descending, SortDirection::Ascending}) {
+            SCOPED_TRACE(static_cast<int>(key) * 2 + static_cast<int>(direction));
+            list.Sort(SortComparison(key, direction));
+            byKeys.Sort(key, direction);
+            EXPECT_EQ(orderOf(byKeys), orderOf(list));
+        }
 }
 
 TEST_F(ThumbScrollBoxTest, LimitsApplyToEveryEntryWithoutRemakingPreviews) {
