@@ -16,7 +16,7 @@ namespace {
 
 // Bumped whenever what goes into a digest changes, so that older records
 // never match.
-constexpr std::int64_t DigestFormat = 1;
+constexpr std::int64_t DigestFormat = 2;
 
 void addFile(InputDigest& digest, const FileIdentity& file) {
     digest.Add(static_cast<std::int64_t>(file.Device))
@@ -47,7 +47,9 @@ std::optional<std::string> ThumbnailDigest(const TThumb& entry, const TPreferenc
     digest.Add(preview->MaxWidth).Add(preview->MaxHeight).Add(preview->ThumbsQuality).Add(preview->ThumbsAlgorithm);
     digest.Add(entry.SourceWidth).Add(entry.SourceHeight).Add(entry.FittedWidth()).Add(entry.FittedHeight());
     digest.Add(entry.Width()).Add(entry.Height()).Add(p.ThumbFixSizeActive);
-    digest.Add(p.ThumbConstrWidth).Add(p.ThumbConstrHeight).Add(p.ThumbFixSizeColour);
+    // The limits stand in the preferences as typed only once the scan has
+    // ended; they shape a thumbnail only on its canvas.
+    if (p.ThumbFixSizeActive) digest.Add(p.ThumbConstrWidth).Add(p.ThumbConstrHeight).Add(p.ThumbFixSizeColour);
     digest.Add(p.ExifToOriginals).Add(entry.Comment()).Add(VersionText());
     digest.Add(entry.ShownOrientation).Add(p.RemoveLocation);
     digest.Add(ThumbnailFileName(entry, p));

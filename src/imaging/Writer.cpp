@@ -322,6 +322,7 @@ void WriteThumbnail(TThumb& entry, const TPreferences& preferences, TDoubleThumb
         runResampleCommand(preferences, target, stored.width, stored.height);
         return;
     }
+    entry.MakePendingPreview();
     TJPEGImage canvas;
     TJPEGImage* thumbnail = &entry.Thumb();
     if (preferences.ThumbFixSizeActive) {

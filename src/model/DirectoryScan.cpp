@@ -15,6 +15,8 @@
 #include "base/OrderedTasks.h"
 #include "base/ProgressText.h"
 #include "base/WorkerPool.h"
+#include "gallery/IncrementalWrites.h"
+#include "gallery/SaveRun.h"
 #include "imaging/FailedForMemory.h"
 #include "metadata/TImageInfo.h"
 #include "metadata/TimgData.h"
@@ -207,9 +209,8 @@ public:
           loads_(&pool_, names.size(), 2 * static_cast<std::size_t>(pool_.Workers()),
                  [this, &list, &names](std::size_t i) -> OrderedTasks<TThumbLoad>::Job {
                      if (list.WouldTakeOver(names[i])) return {};
-                     return [request = list.LoadRequest(names[i]), budget = &budget_, i] {
-                         return TThumbLoad::Read(request, *budget, i);
-                     };
+                     return [request = list.LoadRequest(names[i]), need = list.PreviewNeedOf(names[i]),
+                             budget = &budget_, i] { return TThumbLoad::Read(request, *budget, i, need); };
                  },
                  [](const TThumbLoad& load) { return FailedForMemory(load.Error); }) {}
 
@@ -282,7 +283,8 @@ public:
           title_(session.Ui.Title()) {}
 
     const std::string& Title() const { return title_; }
-    // The preference as it was before the scan.
+    // The preferences as they were before the scan.
+    bool ThumbFixSize() const { return thumbFixSize_; }
     bool ImgFixSize() const { return imgFixSize_; }
 
     void Restore() {
@@ -336,6 +338,21 @@ std::optional<TOriginalRender::Expected> expectedOriginals(const Session& sessio
     return TOriginalRender::Expected{*width, *height, method, everyFile};
 }
 
+// A batch run that saves incrementally writes no thumbnail again that
+// stands in the output directory as this run would write it, and no window
+// shows previews: the scan need not make the previews of those. What the
+// output directory holds, when that is so. The sizes of thumbnails on a
+// canvas are the save run's to tell.
+std::optional<IncrementalWrites> thumbnailsStanding(const Session& session, const ScanState& state) {
+    const TPreferences& preferences = *session.Preferences;
+    const ProcessFlags& process = session.Process;
+    const WorkingSettings& settings = session.Settings;
+    if (!preferences.IncrementalSave || !process.SaveFollowsScan || !process.PreviewsEndWithSave ||
+        settings.MenuOnlyOriginals || (state.ThumbFixSize() && settings.ThumbFixSizeOffered))
+        return std::nullopt;
+    return IncrementalWrites(preferences, OutputDirectory(session));
+}
+
 GenerateOutcome scan(Session& session, const std::string& directory, ScanState& state) {
     TPreferences& preferences = *session.Preferences;
     TThumbScrollBox& list = session.List;
@@ -368,8 +385,14 @@ GenerateOutcome scan(Session& session, const std::string& directory, ScanState& 
     session.Process.GeneratedMaxHeight = preferences.ThumbConstrHeightFlag ? preferences.ThumbConstrHeight : -1;
 
     list.ExpectedOriginals = expectedOriginals(session, state);
+    const std::optional<IncrementalWrites> standing = thumbnailsStanding(session, state);
+    if (standing)
+        list.ThumbnailStands = [&standing, &preferences](const TThumb& entry) {
+            return standing->ThumbnailStands(entry, preferences);
+        };
     loadEntries(session, names.Names, state.Title());
     list.ExpectedOriginals.reset();
+    list.ThumbnailStands = nullptr;
     if (session.Process.AbortRequested) outcome = GenerateOutcome::Aborted;
 
     storeThumbLimitFields(session);

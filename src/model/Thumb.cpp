@@ -96,6 +96,7 @@ void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
     comment_.clear();
     keptOriginal_.reset();
     madeFrom_.reset();
+    previewPending_ = false;
     if (prepared && !sourceImage_ && prepared->ReadsTheSameFile(dirName_ + filename_)) {
         takeOver(*prepared);
         return;
@@ -163,13 +164,36 @@ void TThumb::loadPreview() {
         return;
     }
     rememberRecipe(request, true);
+    const FileIdentity read = FileIdentity::Of(path);
+    if (leavesPreview(request, read)) return;
     TThumbLoad::Request withOriginal = request;
     withOriginal.Original = ExpectedOriginal;
-    const FileIdentity read = FileIdentity::Of(path);
     TThumbLoad::Decoded decoded = TThumbLoad::Decode(withOriginal, read, nullptr, 0);
     applyPreview(std::move(decoded.Made));
     rememberPreviewSource(request, read);
     keptOriginal_ = std::move(decoded.Original);
+}
+
+bool TThumb::leavesPreview(const TThumbLoad::Request& request, const FileIdentity& file) {
+    if (!ThumbnailStands) return false;
+    applySizes(TThumbLoad::PreviewSizes(request));
+    rememberPreviewSource(request, file);
+    previewPending_ = ThumbnailStands(*this);
+    return previewPending_;
+}
+
+void TThumb::TakeSizesOf(const std::string& name, const TThumbLoad& sized) {
+    filename_ = name;
+    comment_ = sized.Metadata->HasCommentBlock() ? sized.Metadata->GetCommentText() : std::string();
+    applySizes(*sized.Made);
+    rememberPreviewSource(sized.Asked, sized.ReadFrom());
+}
+
+void TThumb::MakePendingPreview() {
+    if (!previewPending_) return;
+    // The sizes stay those the entry was loaded with.
+    takeEncoded(std::move(TThumbLoad::Decode(recipe_.Request, recipe_.Source, nullptr, 0).Made.Encoded));
+    previewPending_ = false;
 }
 
 std::unique_ptr<RowSource> TThumb::heldRows(const TThumbLoad::Request& request) const {
@@ -186,6 +210,7 @@ void TThumb::takeOver(TThumbLoad& load) {
     if (load.Error) std::rethrow_exception(load.Error);
     rememberRecipe(TThumbLoad::Oriented(load.Asked, *imgData_), true);
     applyPreview(std::move(*load.Made));
+    previewPending_ = load.PreviewLeft;
     rememberPreviewSource(load.Asked, FileIdentity::Of(dirName_ + filename_));
     keptOriginal_ = std::move(load.Original);
     if (IsInactiveName(filename_)) SetActive(false);
@@ -193,14 +218,22 @@ void TThumb::takeOver(TThumbLoad& load) {
 }
 
 void TThumb::applyPreview(TThumbLoad::Preview&& preview) {
+    applySizes(preview);
+    takeEncoded(std::move(preview.Encoded));
+}
+
+void TThumb::takeEncoded(TJPEGImage&& encoded) {
+    *thumb_ = std::move(encoded);
+    static std::atomic<std::uint64_t> lastPreviewId{0};
+    previewId_ = ++lastPreviewId;
+}
+
+void TThumb::applySizes(const TThumbLoad::Preview& preview) {
     fittedWidth_ = preview.FittedWidth;
     fittedHeight_ = preview.FittedHeight;
     SourceWidth = DimensionX = preview.SourceWidth;
     SourceHeight = DimensionY = preview.SourceHeight;
     ShownOrientation = preview.Orientation;
-    *thumb_ = std::move(preview.Encoded);
-    static std::atomic<std::uint64_t> lastPreviewId{0};
-    previewId_ = ++lastPreviewId;
 }
 
 void TThumb::rememberRecipe(const TThumbLoad::Request& request, bool fastDecode) {

@@ -113,6 +113,12 @@ public:
     // Lets the preview's pixels go when nothing will show or write them
     // again; the fitted size stays.
     void ReleasePreview();
+    // True while the preview is not made yet: the load found, by
+    // ThumbnailStands, that the thumbnail files written before serve the
+    // entry, and took the sizes from the file's header alone.
+    bool PreviewPending() const { return previewPending_; }
+    // Makes a pending preview from the file as loading makes it.
+    void MakePendingPreview();
     // Tells one preview from another, across all entries: a new one is made
     // by every load.
     std::uint64_t PreviewId() const { return previewId_; }
@@ -218,6 +224,14 @@ public:
     // What the next save run is expected to ask of the original, set by the
     // list for the scan's load only; nothing when it is not known.
     std::optional<TOriginalRender::Expected> ExpectedOriginal;
+    // Whether the thumbnail files standing in the output directory serve the
+    // entry as it loads, so that its preview need not be made; set by the
+    // list for the scan's load only.
+    std::function<bool(const TThumb&)> ThumbnailStands;
+    // Takes the name, comment and preview sizes of a load that holds sizes
+    // only, for asking ThumbnailStands of this entry before the preview is
+    // made; nothing else of the entry is loaded.
+    void TakeSizesOf(const std::string& name, const TThumbLoad& sized);
     // The previous scan's entry of the same name, set by the list before loading.
     TThumb* CompareThumb = nullptr;
     std::function<void(TThumb&)> OnChange;
@@ -235,6 +249,9 @@ private:
     void loadPreview();
     void takeOver(TThumbLoad& load);
     void applyPreview(TThumbLoad::Preview&& preview);
+    void applySizes(const TThumbLoad::Preview& preview);
+    void takeEncoded(TJPEGImage&& encoded);
+    bool leavesPreview(const TThumbLoad::Request& request, const FileIdentity& file);
     void rememberPreviewSource(const TThumbLoad::Request& request, const FileIdentity& file);
     void fitThumbSize(const TJPEGImage& source);
     std::unique_ptr<RowSource> heldRows(const TThumbLoad::Request& request) const;
@@ -251,6 +268,7 @@ private:
     int fittedHeight_ = 0;
     std::unique_ptr<TJPEGImage> thumb_;
     std::uint64_t previewId_ = 0;
+    bool previewPending_ = false;
     // How the preview was made, to make its pixels again.
     struct PreviewRecipe {
         TThumbLoad::Request Request;

@@ -31,15 +31,28 @@ TThumbLoad::Request TThumbLoad::Oriented(Request request, const TimgData& metada
     return request;
 }
 
+namespace {
+
+// The sizes of a preview of a picture of the source size, not yet made.
+TThumbLoad::Preview unmadePreview(PixelSize source, const TThumbLoad::Request& request) {
+    const PixelSize fitted = FitThumbSize(source, request.MaxWidth, request.MaxHeight);
+    return {fitted.width, fitted.height, source.width, source.height, TJPEGImage(),
+            TurnsUpright(request.Orientation) ? request.Orientation : 1};
+}
+
+}  // namespace
+
 TThumbLoad::Preview TThumbLoad::MakePreview(RowSource& rows, const Request& request) {
-    const int width = rows.Width();
-    const int height = rows.Height();
-    const PixelSize fitted = FitThumbSize({width, height}, request.MaxWidth, request.MaxHeight);
-    Preview preview{fitted.width, fitted.height, width, height, TJPEGImage(),
-                    TurnsUpright(request.Orientation) ? request.Orientation : 1};
-    preview.Encoded.TakePicture(ScalePreview(rows, fitted, request));
+    Preview preview = unmadePreview({rows.Width(), rows.Height()}, request);
+    preview.Encoded.TakePicture(ScalePreview(rows, {preview.FittedWidth, preview.FittedHeight}, request));
     preview.Encoded.Encode();
     return preview;
+}
+
+TThumbLoad::Preview TThumbLoad::PreviewSizes(const Request& request) {
+    const DecodedRows header(request.Path, true);
+    const int orientation = TurnsUpright(request.Orientation) ? request.Orientation : 1;
+    return unmadePreview(UprightSize({header.Width(), header.Height()}, orientation), request);
 }
 
 Picture TThumbLoad::ScalePreview(RowSource& rows, PixelSize size, const Request& request) {
@@ -125,7 +138,8 @@ TThumbLoad::Decoded TThumbLoad::Decode(const Request& request, const FileIdentit
     return decoded;
 }
 
-TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::size_t place) {
+TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::size_t place,
+                             const PreviewNeed& needsPreview) {
     TThumbLoad load;
     load.Asked = request;
     load.source_ = FileIdentity::Of(request.Path);
@@ -136,9 +150,16 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
         // Damaged metadata never keeps an image out of the gallery.
     }
     try {
-        Decoded decoded = Decode(Oriented(request, *load.Metadata), load.source_, &budget, place);
-        load.Made = std::move(decoded.Made);
-        load.Original = std::move(decoded.Original);
+        const Request oriented = Oriented(request, *load.Metadata);
+        if (needsPreview) {
+            load.Made = PreviewSizes(oriented);
+            load.PreviewLeft = !needsPreview(load);
+        }
+        if (!load.PreviewLeft) {
+            Decoded decoded = Decode(oriented, load.source_, &budget, place);
+            load.Made = std::move(decoded.Made);
+            load.Original = std::move(decoded.Original);
+        }
     } catch (...) {
         load.Error = std::current_exception();
     }

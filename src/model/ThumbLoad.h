@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ public:
     // The fitted preview of a picture, by the preview method of the request,
     // made from its rows as they come, and encoded.
     static Preview MakePreview(RowSource& rows, const Request& request);
+    // The sizes MakePreview gives the preview of the file, from its header
+    // alone; nothing is encoded.
+    static Preview PreviewSizes(const Request& request);
     // The picture of the rows scaled to size by the preview method of the
     // request; MakePreview's pixels at the fitted size.
     static Picture ScalePreview(RowSource& rows, PixelSize size, const Request& request);
@@ -84,13 +88,24 @@ public:
     };
     static Decoded Decode(const Request& request, const FileIdentity& read, MemoryBudget* budget, std::size_t place);
 
+    // Whether the preview is wanted, asked of a load holding the metadata
+    // and the preview's sizes only.
+    using PreviewNeed = std::function<bool(const TThumbLoad& sized)>;
+
     // Reads and decodes the file; never throws. The decode waits for its
     // share of the budget, in the order of place. An error of reading or
     // decoding is kept for the entry's turn; damaged metadata is no error.
-    static TThumbLoad Read(const Request& request, MemoryBudget& budget, std::size_t place);
+    // With needsPreview, the header is read first and the picture decoded
+    // only when needsPreview says so; otherwise Made holds the sizes only
+    // and PreviewLeft is set.
+    static TThumbLoad Read(const Request& request, MemoryBudget& budget, std::size_t place,
+                           const PreviewNeed& needsPreview = {});
 
     // True when the file at path is in the state this load read it in.
     bool ReadsTheSameFile(const std::string& path) const;
+
+    // The file's identity from before the load read it.
+    const FileIdentity& ReadFrom() const { return source_; }
 
     // The request the load was made for.
     Request Asked;
@@ -98,6 +113,7 @@ public:
     std::optional<Preview> Made;
     std::optional<TOriginalRender> Original;
     std::exception_ptr Error;
+    bool PreviewLeft = false;  // Made holds the preview's sizes, nothing encoded
 
 private:
     FileIdentity source_;

@@ -45,6 +45,7 @@ std::unique_ptr<TThumb> TThumbScrollBox::newEntry(const std::string& name) {
     created->MaxWidth = maxWidth_;
     created->MaxHeight = maxHeight_;
     created->ExpectedOriginal = ExpectedOriginals;
+    created->ThumbnailStands = ThumbnailStands;
     created->SetDirName(Directory);
     created->SetSaveToDirName(preferences_().DirectoryName);
     return created;
@@ -63,6 +64,15 @@ TThumbLoad::Request TThumbScrollBox::LoadRequest(const std::string& name) const 
     return request;
 }
 
+TThumbLoad::PreviewNeed TThumbScrollBox::PreviewNeedOf(const std::string& name) {
+    if (!ThumbnailStands) return {};
+    const std::shared_ptr<TThumb> probe = newEntry(name);
+    return [probe, name](const TThumbLoad& sized) {
+        probe->TakeSizesOf(name, sized);
+        return !probe->ThumbnailStands(*probe);
+    };
+}
+
 TThumb& TThumbScrollBox::AddFile(const std::string& name, TThumbLoad* prepared) {
     std::unique_ptr<TThumb> created = newEntry(name);
     std::unique_ptr<TThumb> entry;
@@ -78,6 +88,7 @@ TThumb& TThumbScrollBox::AddFile(const std::string& name, TThumbLoad* prepared) 
     // The guess of the save run's request holds for this scan; a later
     // reload does not make copies on a guess that may be old by then.
     entry->ExpectedOriginal.reset();
+    entry->ThumbnailStands = nullptr;
 
     entry->Top = nextTileTop_;
     entry->Visible = true;

@@ -42,6 +42,10 @@ public:
     // What loading the file of that name would read and decode, with the
     // list's limits and the preview method of the preferences.
     TThumbLoad::Request LoadRequest(const std::string& name) const;
+    // Whether a load of the file made ahead is to decode its preview, asked
+    // of an entry of that name with the load's sizes (ThumbnailStands);
+    // nothing, for always, without ThumbnailStands.
+    TThumbLoad::PreviewNeed PreviewNeedOf(const std::string& name);
 
     int Count() const { return static_cast<int>(entries_.size()); }
     // 0-based; throws std::out_of_range outside 0 .. Count() - 1.
@@ -108,6 +112,8 @@ public:
     // What the next save run is expected to ask of the originals, given to
     // new entries; nothing when it is not known.
     std::optional<TOriginalRender::Expected> ExpectedOriginals;
+    // Given to new entries as their TThumb::ThumbnailStands.
+    std::function<bool(const TThumb&)> ThumbnailStands;
     // The next save run writes only HTML.
     bool HTMLOutputOnly = false;
     // Full path of the last slide page the save run wrote.

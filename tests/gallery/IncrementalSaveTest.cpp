@@ -64,11 +64,20 @@ struct PhotoFolder {
     TPreferences& prefs() { return *session.Preferences; }
     std::string photo(const std::string& name) const { return photos.file(name); }
 
-    // A scan and a save run into directory, incremental or not.
-    void saveInto(const TempDir& directory, bool incremental) {
+    // A batch run's scan into directory, incremental or not: the save run
+    // follows, and no window shows the previews.
+    void scanFor(const TempDir& directory, bool incremental) {
         prefs().DirectoryName = directory.path().string();
         prefs().IncrementalSave = incremental;
+        session.Process.PreviewsEndWithSave = true;
+        session.Process.SaveFollowsScan = true;
         ASSERT_EQ(Generate(session), GenerateOutcome::Scanned);
+        session.Process.SaveFollowsScan = false;
+    }
+
+    // The scan and the save run.
+    void saveInto(const TempDir& directory, bool incremental) {
+        scanFor(directory, incremental);
         ASSERT_TRUE(ActionSaveExecute(session));
     }
 
@@ -111,19 +120,57 @@ TEST(IncrementalSave, GalleryIsThatOfAFullRunAfterEachChange) {
          [](PhotoFolder& f) { writeFile(f.gallery.file(Manifest), "kavel-manifest 1\n0 0\n??\n"); }, {},
          Everything},
     };
-    for (const auto& c : cases) {
+    for (const int threads : {1, 4}) {
+        const test::ForcedThreads forced(threads);
+        for (const auto& c : cases) {
+            PhotoFolder folder;
+            folder.saveInto(folder.gallery, true);
+            const auto before = standingOf(folder.gallery.path());
+            c.make(folder);
+            folder.saveInto(folder.gallery, true);
+            TempDir full;
+            folder.saveInto(full, false);
+            EXPECT_EQ(contentsOf(folder.gallery.path()), contentsOf(full.path())) << c.change << ", " << threads;
+            const auto after = standingOf(folder.gallery.path());
+            for (const std::string& name : c.untouched)
+                EXPECT_EQ(after.at(name), before.at(name)) << c.change << ", " << threads << ": " << name;
+            for (const std::string& name : c.rewritten)
+                EXPECT_NE(after.at(name), before.at(name)) << c.change << ", " << threads << ": " << name;
+            EXPECT_TRUE(fs::exists(folder.gallery.file(Manifest))) << c.change;
+        }
+    }
+}
+
+// The scan of a batch run makes no preview whose thumbnail stands as the run
+// would write it; the preview of a photo changed since is made as always.
+TEST(IncrementalSave, ScanMakesNoPreviewOfAThumbnailThatStands) {
+    for (const int threads : {1, 4}) {
+        const test::ForcedThreads forced(threads);
         PhotoFolder folder;
         folder.saveInto(folder.gallery, true);
-        const auto before = standingOf(folder.gallery.path());
-        c.make(folder);
+        writePhoto(folder.photo("b.jpg"), 300, 400);
+        folder.scanFor(folder.gallery, true);
+        const TThumbScrollBox& list = folder.session.List;
+        EXPECT_EQ(list.Items(0).Thumb().Width(), 0) << threads;
+        EXPECT_EQ(list.Items(1).Thumb().Width(), list.Items(1).FittedWidth()) << threads;
+        EXPECT_EQ(list.Items(2).Thumb().Width(), 0) << threads;
+        EXPECT_EQ(list.Items(2).FittedWidth(), 150) << threads;
+    }
+}
+
+// A thumbnail found standing by the scan but gone by the save run is made
+// after all, as a full run makes it.
+TEST(IncrementalSave, ThumbnailGoneAfterTheScanIsWrittenAsByAFullRun) {
+    for (const int threads : {1, 4}) {
+        const test::ForcedThreads forced(threads);
+        PhotoFolder folder;
         folder.saveInto(folder.gallery, true);
+        folder.scanFor(folder.gallery, true);
+        fs::remove(folder.gallery.file("b_th.jpg"));
+        ASSERT_TRUE(ActionSaveExecute(folder.session));
         TempDir full;
         folder.saveInto(full, false);
-        EXPECT_EQ(contentsOf(folder.gallery.path()), contentsOf(full.path())) << c.change;
-        const auto after = standingOf(folder.gallery.path());
-        for (const std::string& name : c.untouched) EXPECT_EQ(after.at(name), before.at(name)) << c.change << ": " << name;
-        for (const std::string& name : c.rewritten) EXPECT_NE(after.at(name), before.at(name)) << c.change << ": " << name;
-        EXPECT_TRUE(fs::exists(folder.gallery.file(Manifest))) << c.change;
+        EXPECT_EQ(readFile(folder.gallery.file("b_th.jpg")), readFile(full.file("b_th.jpg"))) << threads;
     }
 }
 
