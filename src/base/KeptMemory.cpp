@@ -3,6 +3,9 @@
 #include <atomic>
 #include <utility>
 
+#include "base/MemoryBudget.h"
+#include "base/WorkerPool.h"
+
 namespace kavel {
 
 namespace {
@@ -31,18 +34,24 @@ void KeptMemory::Reservation::release() {
     bytes_ = 0;
 }
 
+std::size_t KeptMemory::Cap() {
+    static const std::size_t cap = CapFor(MemoryBudget::ForThisMachine(WorkerPool::WorkersForRun()));
+    return cap;
+}
+
 KeptMemory::Reservation KeptMemory::Reserve(std::size_t bytes) {
     Reservation reservation;
+    const std::size_t cap = Cap();
     std::size_t now = held.load();
     do {
-        if (bytes > kCap - now) return reservation;
+        if (now > cap || bytes > cap - now) return reservation;
     } while (!held.compare_exchange_weak(now, now + bytes));
     reservation.bytes_ = bytes;
     reservation.granted_ = true;
     return reservation;
 }
 
-bool KeptMemory::Full() { return held.load() >= kCap; }
+bool KeptMemory::Full() { return held.load() >= Cap(); }
 
 std::size_t KeptMemory::Held() { return held.load(); }
 

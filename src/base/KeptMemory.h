@@ -8,9 +8,19 @@ namespace kavel {
 // the scaled originals a scan keeps for the save run: a reservation is
 // granted only while all of them stay within the cap. Beyond it nothing
 // more is kept, and the work is done again when it is needed.
+//
+// What is kept stays while the run's jobs fill their memory budget beside
+// it, so the cap is a small share of that budget: a machine with little
+// memory keeps little, and the peak of a large run stays near that of a
+// small one.
 class KeptMemory {
 public:
-    static constexpr std::size_t kCap = std::size_t{256} << 20;
+    static constexpr std::size_t kShareOfBudget = 16;
+
+    // The cap beside a run whose jobs may hold `budget` bytes.
+    static std::size_t CapFor(std::size_t budget) { return budget / kShareOfBudget; }
+    // The cap of this process, beside the budget of a run on this machine.
+    static std::size_t Cap();
 
     class Reservation {
     public:

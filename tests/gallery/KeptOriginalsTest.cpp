@@ -1,3 +1,5 @@
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -5,11 +7,14 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/KeptMemory.h"
+#include "base/MemoryBudget.h"
+#include "base/MemoryLimits.h"
 #include "gallery/SaveRun.h"
 #include "model/DirectoryScan.h"
 #include "model/Session.h"
@@ -170,7 +175,7 @@ TEST(KeptOriginalsOfEntries, GoWhenTheEntryLoadsAgain) {
 }
 
 TEST(KeptMemory, NothingMoreIsKeptBeyondTheCap) {
-    const std::size_t room = KeptMemory::kCap - KeptMemory::Held();
+    const std::size_t room = KeptMemory::Cap() - KeptMemory::Held();
     KeptMemory::Reservation most = KeptMemory::Reserve(room - 10);
     ASSERT_TRUE(most.Granted());
     EXPECT_FALSE(KeptMemory::Full());
@@ -182,7 +187,20 @@ TEST(KeptMemory, NothingMoreIsKeptBeyondTheCap) {
     }
     EXPECT_FALSE(KeptMemory::Full());
     most = KeptMemory::Reservation();
-    EXPECT_EQ(KeptMemory::Held(), KeptMemory::kCap - room);
+    EXPECT_EQ(KeptMemory::Held(), KeptMemory::Cap() - room);
+}
+
+// The copies kept stay beside the jobs' own budget: a machine with little
+// memory keeps few of them, a large one no more than a small run needs.
+TEST(KeptMemory, CapIsASmallShareOfTheRunsBudget) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::vector<std::pair<std::uint64_t, std::size_t>> physicalAndCap = {
+        {1024 * kMiB, 16 * kMiB}, {2048 * kMiB, 32 * kMiB}, {32768 * kMiB, 64 * kMiB}};
+    for (const auto& [physical, cap] : physicalAndCap) {
+        MemoryLimits limits;
+        limits.Physical = physical;
+        EXPECT_EQ(KeptMemory::CapFor(MemoryBudget::For(limits, 4)), cap) << physical / kMiB << " MiB";
+    }
 }
 
 }  // namespace
