@@ -10,6 +10,7 @@
 #include <deque>
 #include <immintrin.h>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -18,34 +19,46 @@ namespace kavel {
 namespace {
 
 // Weight tables depend only on the two lengths and the filter, and a run over
-// the photos of one camera asks for the same few again and again; a Lanczos3
-// table takes two sines for each of its weights, some 20000 for a thumbnail
-// of a large photo. Eight tables cover thumbnails and originals of landscape
-// and portrait photos alike.
-const WeightTable& cachedWeights(int destinationLength, int sourceLength, FilterFunction filter, float support) {
+// a folder asks for the same few again and again; a Lanczos3 table takes two
+// sines for each of its weights, some 20000 for a thumbnail of a large photo.
+// The tables are shared by all threads, so each is made once however many
+// workers scale photos of that size. Thumbnails and originals of landscape and
+// portrait photos take four tables for each size of photo; the cache holds
+// those of eight sizes, a few megabytes.
+std::shared_ptr<const WeightTable> cachedWeights(int destinationLength, int sourceLength, FilterFunction filter,
+                                                 float support) {
     struct Entry {
         int destinationLength;
         int sourceLength;
         FilterFunction filter;
         float support;
-        std::unique_ptr<const WeightTable> table;
+        std::shared_ptr<const WeightTable> table;
     };
-    constexpr std::size_t kKept = 8;
-    thread_local std::deque<Entry> recent;
-    const auto found = std::find_if(recent.begin(), recent.end(), [&](const Entry& entry) {
+    constexpr std::size_t kKept = 32;
+    static std::mutex mutex;
+    static std::deque<Entry> recent;
+    const auto matches = [&](const Entry& entry) {
         return entry.destinationLength == destinationLength && entry.sourceLength == sourceLength &&
                entry.filter == filter && entry.support == support;
-    });
-    // The most recently used table goes last, so the horizontal table of a call
-    // is still kept while the vertical one is looked up.
-    if (found != recent.end()) {
-        std::rotate(found, found + 1, recent.end());
-        return *recent.back().table;
+    };
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = std::find_if(recent.begin(), recent.end(), matches);
+        // The most recently used table goes last.
+        if (found != recent.end()) {
+            std::rotate(found, found + 1, recent.end());
+            return recent.back().table;
+        }
     }
-    if (recent.size() == kKept) recent.pop_front();
-    recent.push_back(Entry{destinationLength, sourceLength, filter, support,
-                           std::make_unique<const WeightTable>(destinationLength, sourceLength, filter, support)});
-    return *recent.back().table;
+    // Made outside the lock: two threads may make the same table at once,
+    // which costs less than making every other thread wait.
+    auto table = std::make_shared<const WeightTable>(destinationLength, sourceLength, filter, support);
+    const std::lock_guard lock(mutex);
+    if (std::find_if(recent.begin(), recent.end(), matches) == recent.end()) {
+        if (recent.size() == kKept) recent.pop_front();
+        recent.push_back(Entry{destinationLength, sourceLength, filter, support, table});
+    }
+    return table;
 }
 
 // Both passes run one kernel over kSumLanes channel values at a time: a run
@@ -317,8 +330,12 @@ void ResampleBitmap(RowSource& source, Picture& destination, FilterFunction filt
     const int sourceHeight = source.Height();
     if (sourceWidth < 1 || sourceHeight < 1) throw std::runtime_error("Source bitmap too small");
     if (!destination.empty()) {
-        const WeightTable& across = cachedWeights(destination.width(), sourceWidth, filter, support);
-        const WeightTable& down = cachedWeights(destination.height(), sourceHeight, filter, support);
+        const std::shared_ptr<const WeightTable> acrossTable =
+            cachedWeights(destination.width(), sourceWidth, filter, support);
+        const std::shared_ptr<const WeightTable> downTable =
+            cachedWeights(destination.height(), sourceHeight, filter, support);
+        const WeightTable& across = *acrossTable;
+        const WeightTable& down = *downTable;
         const WindowPlan plan = planWindow(down, sourceHeight, kRowsPerBlock, 1);
         const WeightTable downInSlots = down.inSlots(plan.slots);
         RowWindow window(destination.width(), plan.slots);
