@@ -528,6 +528,23 @@ int TImageInfo::AddTag(const TTagEntry& entry) {
     return TagCount() - 1;
 }
 
+void TImageInfo::ReleaseListing() {
+    // Assigning an empty string would keep the old buffer.
+    const auto release = [](std::string& text) { std::string().swap(text); };
+    release(TraceText);
+    release(MakerTrace);
+    release(MakerNoteBytes);
+    release(UserCommentText);
+    for (TTagEntry& entry : Tags) {
+        release(entry.Caption);
+        release(entry.ValueMap);
+        release(entry.Pattern);
+        if (!IsIntegerType(entry.Format) && entry.Format != kRational && entry.Format != kSRational)
+            release(entry.RawBytes);
+    }
+    Tags.shrink_to_fit();
+}
+
 int TImageInfo::IndexOfName(std::string_view name) const {
     const auto found = std::find_if(Tags.begin(), Tags.end(),
                                     [name](const TTagEntry& entry) { return EqualsIgnoringAsciiCase(entry.Name, name); });

@@ -75,6 +75,14 @@ public:
 
     int TagCount() const { return static_cast<int>(Tags.size()); }
 
+    // Lets go of what the walk made only for a listing of this one block:
+    // the traces, the maker note's copy, the definitions' texts in the tag
+    // list and the raw bytes of values that read as no number. Names, texts
+    // and numeric values of the tags stay, as do every position and value
+    // the rest of the program reads, so that a folder of thousands of photos
+    // does not hold their metadata several times over.
+    void ReleaseListing();
+
     // Decodes the directory at `start` and the directories it points to; a
     // TIFF offset X lies at position X + base.
     void WalkDirectory(std::int64_t start, std::int64_t base, std::int64_t length, int kind);

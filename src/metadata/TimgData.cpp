@@ -418,6 +418,20 @@ void TimgData::ClearMetadata() {
     colourProfile_.clear();
 }
 
+bool TimgData::ReadMetadataForList(const std::string& path) {
+    const auto release = [this] {
+        if (ExifData) ExifData->ReleaseListing();
+    };
+    try {
+        const bool read = ReadMetadata(path);
+        release();
+        return read;
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
 bool TimgData::ReadMetadata(const std::string& path) {
     ClearMetadata();
     std::error_code error;

@@ -59,6 +59,9 @@ public:
     // True when a JPEG file held an Exif, COM or APP13 segment, or a TIFF file
     // (.tif, .tiff, .nef) had a TIFF header.
     bool ReadMetadata(const std::string& path);
+    // The metadata of a photo read for the folder's list, which keeps only
+    // what the program reads again (TImageInfo::ReleaseListing).
+    bool ReadMetadataForList(const std::string& path);
 
     bool HasExifBlock() const { return ExifBlock != nullptr; }
     bool HasCommentBlock() const { return CommentBlock != nullptr; }

@@ -102,7 +102,7 @@ void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
         return;
     }
     try {
-        imgData_->ReadMetadata(dirName_ + filename_);
+        imgData_->ReadMetadataForList(dirName_ + filename_);
         if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     } catch (const std::exception&) {
         // Damaged metadata never keeps an image out of the gallery.

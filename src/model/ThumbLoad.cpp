@@ -145,7 +145,7 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
     load.source_ = FileIdentity::Of(request.Path);
     load.Metadata = std::make_unique<TimgData>();
     try {
-        load.Metadata->ReadMetadata(request.Path);
+        load.Metadata->ReadMetadataForList(request.Path);
     } catch (const std::exception&) {
         // Damaged metadata never keeps an image out of the gallery.
     }

@@ -230,5 +230,47 @@ TEST(TimgDataRead, TiffWithoutByteOrderOrDirectoryIsNotRead) {
     }
 }
 
+// A folder's list keeps thousands of these, so a list read lets go of the
+// listing's copies and keeps every value the program reads afterwards.
+TEST(TimgDataRead, AListReadKeepsTheValuesAndLetsGoOfTheListing) {
+    const TempDir dir;
+    test::CameraExifOptions options;
+    options.orientation = 6;
+    const std::string path = dir.file("cam.jpg");
+    test::writeFile(path, test::CameraJpeg(test::MakeCameraExif(options), "hello"));
+    TimgData full;
+    TimgData listed;
+    ASSERT_TRUE(full.ReadMetadata(path));
+    ASSERT_TRUE(listed.ReadMetadataForList(path));
+    const TImageInfo& a = *full.ExifData;
+    const TImageInfo& b = *listed.ExifData;
+
+    EXPECT_EQ(listed.GetCommentText(), "hello");
+    EXPECT_EQ(b.ShotDateTime(), a.ShotDateTime());
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.DateValues()[i].Pos, a.DateValues()[i].Pos);
+        EXPECT_EQ(b.DateValues()[i].Bytes, a.DateValues()[i].Bytes);
+    }
+    EXPECT_EQ(b.Orientation, 6);
+    EXPECT_EQ(b.OrientationPos, a.OrientationPos);
+    EXPECT_EQ(b.HasLocation, a.HasLocation);
+    EXPECT_EQ(b.MakeText, a.MakeText);
+    EXPECT_EQ(b.ModelText, a.ModelText);
+    ASSERT_EQ(b.TagCount(), a.TagCount());
+    for (const TTagEntry& entry : a.Tags) {
+        SCOPED_TRACE(entry.Name);
+        EXPECT_EQ(b.TextOfName(entry.Name), a.TextOfName(entry.Name));
+        EXPECT_EQ(b.ValueOfName(entry.Name), a.ValueOfName(entry.Name));
+    }
+
+    EXPECT_FALSE(a.TraceText.empty());
+    EXPECT_TRUE(b.TraceText.empty());
+    const int comment = b.IndexOfName("UserComment");
+    ASSERT_GE(comment, 0);
+    EXPECT_FALSE(a.Tags[static_cast<std::size_t>(comment)].RawBytes.empty());
+    EXPECT_TRUE(b.Tags[static_cast<std::size_t>(comment)].RawBytes.empty());
+    EXPECT_TRUE(b.Tags[static_cast<std::size_t>(comment)].Caption.empty());
+}
+
 }  // namespace
 }  // namespace kavel

@@ -143,6 +143,8 @@ TEST_F(ThumbTest, CommentAndShotDateComeFromTheMetadata) {
     EXPECT_EQ(entry->ShotDate(), test::localDateTime(2005, 1, 2, 3, 4, 5));
     EXPECT_TRUE(entry->ImgData().HasExifBlock());
     EXPECT_EQ(entry->SourceWidth, 64);
+    // The list keeps no listing of the block.
+    EXPECT_TRUE(entry->ImgData().ExifData->TraceText.empty());
 }
 
 TEST_F(ThumbTest, FileTimesAreLocalAtTwoSecondPrecision) {
