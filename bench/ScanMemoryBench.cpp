@@ -282,29 +282,52 @@ std::vector<double> InChild(const std::function<std::vector<double>()>& work) { 
 
 namespace {
 
+// The window's peak and retained resident size after scanning the photos.
+std::vector<double> windowScanMemory(const std::filesystem::path& photos) {
+    return inChild([&] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argc = 1;
+        char name[] = "kavel_bench";
+        char* argv[] = {name, nullptr};
+        QApplication application(argc, argv);
+        const auto window = kavel::bench::ScannedWindow(photos);
+        const double entries = window->session().List.Count();
+        return std::vector<double>{entries, static_cast<double>(peakResidentOfProcessKilobytes()),
+                                   static_cast<double>(residentKilobytes())};
+    });
+}
+
+void reportWindowScanMemory(benchmark::State& state, const std::vector<double>& measured) {
+    const double entries = measured.at(0);
+    state.counters["entries"] = entries;
+    state.counters["peak_rss_MB"] = measured.at(1) * 1024.0 / kMegabyte;
+    state.counters["retained_rss_MB"] = measured.at(2) * 1024.0 / kMegabyte;
+    state.counters["per_entry_KB"] = entries > 0 ? measured.at(2) / entries : 0;
+}
+
 void BM_WindowScanMemory(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::filesystem::path photos = smallPhotos(count);
     for (auto _ : state) {
-        const std::vector<double> measured = inChild([&] {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            int argc = 1;
-            char name[] = "kavel_bench";
-            char* argv[] = {name, nullptr};
-            QApplication application(argc, argv);
-            const auto window = kavel::bench::ScannedWindow(photos);
-            const double entries = window->session().List.Count();
-            return std::vector<double>{entries, static_cast<double>(peakResidentOfProcessKilobytes()),
-                                       static_cast<double>(residentKilobytes())};
-        });
-        state.counters["entries"] = measured.at(0);
-        state.counters["peak_rss_MB"] = measured.at(1) * 1024.0 / kMegabyte;
-        state.counters["retained_rss_MB"] = measured.at(2) * 1024.0 / kMegabyte;
-        state.counters["per_entry_KB"] = measured.at(2) / count;
+        const std::vector<double> measured = windowScanMemory(photos);
+        reportWindowScanMemory(state, measured);
         if (measured.at(0) != count) state.SkipWithError("not every photo was loaded");
     }
 }
 
 BENCHMARK(BM_WindowScanMemory)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same over a folder of the user's choice ($KAVEL_BENCH_FOLDER), such as
+// photos that carry a camera's metadata, which the generated ones lack.
+void BM_WindowScanMemoryOfFolder(benchmark::State& state) {
+    const char* folder = std::getenv("KAVEL_BENCH_FOLDER");
+    if (!folder || !*folder) {
+        state.SkipWithError("KAVEL_BENCH_FOLDER names no folder");
+        return;
+    }
+    for (auto _ : state) reportWindowScanMemory(state, windowScanMemory(folder));
+}
+
+BENCHMARK(BM_WindowScanMemoryOfFolder)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
