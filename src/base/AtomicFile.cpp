@@ -68,6 +68,24 @@ AtomicFile::AtomicFile(const std::string& targetPath, const WriteTarget& target)
     }
 }
 
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      photo_(other.photo_),
+      durable_(other.durable_),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this == &other) return *this;
+    discard();
+    target_ = std::move(other.target_);
+    photo_ = other.photo_;
+    durable_ = other.durable_;
+    temporary_ = std::exchange(other.temporary_, {});
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
+}
+
 AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::write(std::string_view bytes) { write(bytes.data(), bytes.size()); }

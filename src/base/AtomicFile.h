@@ -24,6 +24,9 @@ public:
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
+    // A file written on one thread may be committed on another, later.
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
 
     void write(std::string_view bytes);
     void write(const void* data, std::size_t size);
