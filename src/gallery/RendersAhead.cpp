@@ -98,7 +98,9 @@ OrderedTasks<EntryRenders>::Job RendersAhead::plan(Session& session, const Incre
             if (renders.Thumbnail) renders.DoubleThumb.reset();
         }
         if (original) renders.Original = TOriginalRender::Render(*original, *budget, i);
-        if (staged) {
+        if (staged && !TOriginalRender::Scales(staged->Render)) {
+            renders.StagedOriginal = TStagedOriginal::WriteUnchanged(*staged, *budget, i);
+        } else if (staged) {
             if (kept) renders.Original = std::exchange(*kept, std::nullopt);
             if (!renders.Original) renders.Original = TOriginalRender::Render(staged->Render, *budget, i);
             renders.StagedOriginal = TStagedOriginal::Write(*staged, renders.Original);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "metadata/MetadataWrites.h"
 
 namespace kavel {
+
+class MemoryBudget;
 
 // The scaled copy of an entry's original written ahead of its turn in the
 // save run, on another thread, complete under a temporary name in the output
@@ -33,6 +36,13 @@ public:
     // as it is, or the write fails: the render stays then for the entry's
     // turn, which writes the original itself and meets any error on its own.
     static std::optional<TStagedOriginal> Write(const Request& request, std::optional<TOriginalRender>& render);
+    // For a request that does not scale: the source's image data copied as
+    // it is, as WriteOriginal copies it when the file needs no reduction;
+    // never throws. The file's bytes wait for their share of the budget, in
+    // the order of place. Nothing when the file needs a reduction after all,
+    // or the write fails.
+    static std::optional<TStagedOriginal> WriteUnchanged(const Request& request, MemoryBudget& budget,
+                                                         std::size_t place);
 
     // True when the copy was made for the request from the source in the
     // state it is in now.

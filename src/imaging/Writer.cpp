@@ -387,7 +387,11 @@ bool CommitStagedThumbnail(TThumb& entry, const TPreferences& preferences, std::
 
 std::optional<TStagedOriginal::Request> StagedOriginalRequest(const TThumb& entry, const TPreferences& preferences) {
     const TOriginalRender::Request render = TOriginalRender::RequestFor(entry, preferences);
-    if (writesInPlace(entry) || entry.HoldsSourceImage() || !TOriginalRender::Scales(render)) return std::nullopt;
+    if (writesInPlace(entry) || entry.HoldsSourceImage() || TurnsUpright(entry.ShownOrientation)) return std::nullopt;
+    // A copy without reduction is the file's image data as it is.
+    const bool unchanged =
+        !TOriginalRender::ReductionFor(render.Source, render.MaxOrigWidth, render.MaxOrigHeight, render.Source).Needed;
+    if (!TOriginalRender::Scales(render) && !unchanged) return std::nullopt;
     return TStagedOriginal::Request{render, preferences.ExifToThumbs, entry.Comment(),
                                     carriedExif(preferences, turnOfCopy(entry, false), false),
                                     entry.SaveToDirName() + OriginalFileName(entry, preferences)};

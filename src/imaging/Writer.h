@@ -68,10 +68,11 @@ std::optional<TStagedThumbnail::Request> StagedThumbnailRequest(const TThumb& en
 // nothing is done and WriteThumbnail is to write them.
 bool CommitStagedThumbnail(TThumb& entry, const TPreferences& preferences, std::optional<TStagedThumbnail>& staged);
 
-// The same for the copy of the original, which is written ahead only when a
-// built-in method scales it as it is stored: neither a photo rewritten in
-// place, nor one the entry holds the full-size image of. A commit sets the
-// entry's sizes as WriteOriginal does and lets a copy the scan kept go.
+// The same for the copy of the original, which is written ahead only when it
+// is copied unchanged or a built-in method scales it as it is stored: neither
+// a photo rewritten in place, nor one shown turned upright, nor one the entry
+// holds the full-size image of. A commit sets the entry's sizes as
+// WriteOriginal does and lets a copy the scan kept go.
 std::optional<TStagedOriginal::Request> StagedOriginalRequest(const TThumb& entry, const TPreferences& preferences);
 bool CommitStagedOriginal(TThumb& entry, const TPreferences& preferences, std::optional<TStagedOriginal>& staged);
 

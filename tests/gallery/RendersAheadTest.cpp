@@ -119,31 +119,46 @@ TEST_F(RendersAheadTest, FilesAreWrittenAheadUnderTemporaryNamesUntilTheirTurn) 
     EXPECT_EQ(namesIn(gallery), std::vector<std::string>());
 }
 
+// Scaled, copied unchanged, or (turned upright) made at the turn only.
 TEST_F(RendersAheadTest, FilesWrittenAheadAreThoseTheTurnWrites) {
+    struct Row {
+        int index;
+        bool copyAhead;
+        std::vector<std::string> names;
+    };
+    const std::vector<Row> rows = {{0, true, {"a.jpg", "a_2x_th.jpg", "a_th.jpg"}},
+                                   {1, false, {"b_2x_th.jpg", "b_th.jpg"}},
+                                   {2, true, {"c.jpg", "c_th.jpg"}}};
     scan();
     session.List.SetMaxOrigWidth(400);
-    const std::filesystem::path ahead = photos.path() / "ahead";
-    const std::filesystem::path now = photos.path() / "now";
-    for (const auto& directory : {ahead, now}) std::filesystem::create_directory(directory);
-    TThumb& entry = session.List.Items(0);
-    entry.SetSaveToDirName(ahead.string() + "/");
+    const auto directory = [&](const char* name, const Row& row) {
+        const std::filesystem::path path = photos.path() / (name + std::to_string(row.index));
+        std::filesystem::create_directory(path);
+        return path;
+    };
+    for (const Row& row : rows) session.List.Items(row.index).SetSaveToDirName(directory("ahead", row).string() + "/");
     const TPreferences& p = *session.Preferences;
     IncrementalWrites incremental(p, OutputDirectory(session));
     RendersAhead renders(session, incremental);
-    EntryRenders made = renders.Take(0);
-    ASSERT_TRUE(CommitStagedThumbnail(entry, p, made.Thumbnail));
-    ASSERT_TRUE(CommitStagedOriginal(entry, p, made.StagedOriginal));
-    const std::string sizes = std::to_string(entry.Size) + " " + std::to_string(entry.DimensionX);
+    for (const Row& row : rows) {
+        TThumb& entry = session.List.Items(row.index);
+        SCOPED_TRACE(entry.Filename());
+        const std::filesystem::path ahead = directory("ahead", row);
+        const std::filesystem::path now = directory("now", row);
+        EntryRenders made = renders.Take(row.index);
+        ASSERT_TRUE(CommitStagedThumbnail(entry, p, made.Thumbnail));
+        ASSERT_EQ(CommitStagedOriginal(entry, p, made.StagedOriginal), row.copyAhead);
+        const std::string sizes = std::to_string(entry.Size) + " " + std::to_string(entry.DimensionX);
 
-    entry.SetSaveToDirName(now.string() + "/");
-    WriteThumbnail(entry, p);
-    WriteOriginal(entry, p);
-    EXPECT_EQ(sizes, std::to_string(entry.Size) + " " + std::to_string(entry.DimensionX));
-    const std::vector<std::string> names = namesIn(now);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "a_2x_th.jpg", "a_th.jpg"}));
-    EXPECT_EQ(namesIn(ahead), names);
-    for (const std::string& name : names)
-        EXPECT_TRUE(test::readFile((ahead / name).string()) == test::readFile((now / name).string())) << name;
+        entry.SetSaveToDirName(now.string() + "/");
+        WriteThumbnail(entry, p);
+        if (row.copyAhead) WriteOriginal(entry, p);
+        EXPECT_EQ(sizes, std::to_string(entry.Size) + " " + std::to_string(entry.DimensionX));
+        EXPECT_EQ(namesIn(now), row.names);
+        EXPECT_EQ(namesIn(ahead), row.names);
+        for (const std::string& name : row.names)
+            EXPECT_TRUE(test::readFile((ahead / name).string()) == test::readFile((now / name).string())) << name;
+    }
 }
 
 // What changed between the planning and the turn makes the turn write the
