@@ -56,6 +56,43 @@ std::shared_ptr<std::optional<TOriginalRender>> keptFor(TThumb& entry, const TSt
     return std::make_shared<std::optional<TOriginalRender>>(entry.TakeKeptOriginal());
 }
 
+// What the job of one entry makes, as planned on the main thread.
+struct EntryWork {
+    std::optional<TDoubleThumbRender::Request> DoubleThumb;
+    std::optional<TStagedThumbnail::Request> Thumbnail;
+    std::optional<TStagedOriginal::Request> StagedOriginal;
+    std::optional<TOriginalRender::Request> Original;  // only for an original not written ahead
+    std::shared_ptr<TJPEGImage> Preview;                // the entry's, for Thumbnail
+    std::shared_ptr<std::optional<TOriginalRender>> Kept;
+};
+
+void writeOriginalAhead(const EntryWork& work, MemoryBudget& budget, std::size_t place, EntryRenders& renders) {
+    const TStagedOriginal::Request& request = *work.StagedOriginal;
+    if (!TOriginalRender::Scales(request.Render)) {
+        renders.StagedOriginal = TStagedOriginal::WriteUnchanged(request, budget, place);
+        return;
+    }
+    // A job done again after it ran out of memory finds the kept copy gone.
+    if (work.Kept) renders.Original = std::exchange(*work.Kept, std::nullopt);
+    if (!renders.Original) renders.Original = TOriginalRender::Render(request.Render, budget, place);
+    renders.StagedOriginal = TStagedOriginal::Write(request, renders.Original);
+}
+
+// The parts of one entry take their shares one after the other, so they
+// share its place in the budget's order.
+EntryRenders workAhead(const EntryWork& work, MemoryBudget& budget, std::size_t place) {
+    EntryRenders renders;
+    if (work.DoubleThumb) renders.DoubleThumb = TDoubleThumbRender::Render(*work.DoubleThumb, budget, place);
+    if (work.Thumbnail) {
+        const TDoubleThumbRender* doubleThumb = renders.DoubleThumb ? &*renders.DoubleThumb : nullptr;
+        renders.Thumbnail = TStagedThumbnail::Write(*work.Thumbnail, *work.Preview, doubleThumb);
+        if (renders.Thumbnail) renders.DoubleThumb.reset();
+    }
+    if (work.Original) renders.Original = TOriginalRender::Render(*work.Original, budget, place);
+    if (work.StagedOriginal) writeOriginalAhead(work, budget, place, renders);
+    return renders;
+}
+
 bool failedForMemory(const auto& render) { return render && FailedForMemory(render->Error); }
 
 }  // namespace
@@ -77,36 +114,17 @@ OrderedTasks<EntryRenders>::Job RendersAhead::plan(Session& session, const Incre
                                                    std::size_t i) {
     TThumb& entry = session.List.Items(static_cast<int>(i));
     if (!entry.InGallery() || session.List.HTMLOutputOnly) return {};
-    std::optional<TDoubleThumbRender::Request> doubleThumb = doubleThumbAhead(session, incremental, entry);
-    std::optional<TStagedThumbnail::Request> thumbnail = thumbnailAhead(session, incremental, entry);
-    std::optional<TStagedOriginal::Request> staged = stagedOriginalAhead(session, incremental, entry);
-    std::optional<TOriginalRender::Request> original =
-        staged ? std::nullopt : originalAhead(session, incremental, entry);
-    if (!doubleThumb && !thumbnail && !staged && !original) return {};
+    EntryWork work;
+    work.DoubleThumb = doubleThumbAhead(session, incremental, entry);
+    work.Thumbnail = thumbnailAhead(session, incremental, entry);
+    work.StagedOriginal = stagedOriginalAhead(session, incremental, entry);
+    if (!work.StagedOriginal) work.Original = originalAhead(session, incremental, entry);
+    if (!work.DoubleThumb && !work.Thumbnail && !work.StagedOriginal && !work.Original) return {};
     // Copies: the job must not read the entry, which the main thread goes on
     // changing.
-    auto preview = thumbnail ? std::make_shared<TJPEGImage>(entry.Thumb()) : nullptr;
-    auto kept = staged ? keptFor(entry, *staged) : nullptr;
-    // The parts of one entry take their shares one after the other, so they
-    // share its place in the budget's order.
-    return [doubleThumb, thumbnail, staged, original, preview, kept, budget = &budget_, i] {
-        EntryRenders renders;
-        if (doubleThumb) renders.DoubleThumb = TDoubleThumbRender::Render(*doubleThumb, *budget, i);
-        if (thumbnail) {
-            renders.Thumbnail =
-                TStagedThumbnail::Write(*thumbnail, *preview, renders.DoubleThumb ? &*renders.DoubleThumb : nullptr);
-            if (renders.Thumbnail) renders.DoubleThumb.reset();
-        }
-        if (original) renders.Original = TOriginalRender::Render(*original, *budget, i);
-        if (staged && !TOriginalRender::Scales(staged->Render)) {
-            renders.StagedOriginal = TStagedOriginal::WriteUnchanged(*staged, *budget, i);
-        } else if (staged) {
-            if (kept) renders.Original = std::exchange(*kept, std::nullopt);
-            if (!renders.Original) renders.Original = TOriginalRender::Render(staged->Render, *budget, i);
-            renders.StagedOriginal = TStagedOriginal::Write(*staged, renders.Original);
-        }
-        return renders;
-    };
+    if (work.Thumbnail) work.Preview = std::make_shared<TJPEGImage>(entry.Thumb());
+    if (work.StagedOriginal) work.Kept = keptFor(entry, *work.StagedOriginal);
+    return [work, budget = &budget_, i] { return workAhead(work, *budget, i); };
 }
 
 }  // namespace kavel
