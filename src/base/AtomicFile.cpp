@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -25,6 +26,16 @@ std::string directoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// The umask is read only by setting it, so two threads reading it at once
+// could leave it at 0 for the whole process.
+mode_t currentUmask() {
+    static std::mutex reading;
+    const std::lock_guard lock(reading);
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
 
 }  // namespace
@@ -56,9 +67,7 @@ AtomicFile::AtomicFile(const std::string& targetPath, const WriteTarget& target)
     if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
+        mode &= ~currentUmask();
     }
     if (fchmod(fd_, mode) != 0) {
         const int error = errno;
