@@ -112,13 +112,17 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
+void AtomicFile::finish() {
+    // Some file systems report a failed write only when the file closes.
+    if (!durable_ && fd_ >= 0 && close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
+}
+
 void AtomicFile::commit() {
     if (durable_ && fsync(fd_) != 0) throwErrno("cannot write", target_);
     if (photo_) {
         photo_->Replace(fd_, temporary_, target_);
     } else {
-        // Some file systems report a failed write only when the file closes.
-        if (close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
+        if (fd_ >= 0 && close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
         if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot replace", target_);
     }
     temporary_.clear();

@@ -30,6 +30,11 @@ public:
 
     void write(std::string_view bytes);
     void write(const void* data, std::size_t size);
+    // Ends the writing of a generated output ahead of its commit(), which
+    // then only gives the file its name: the file is closed now, so a
+    // failure that the file system reports only then is thrown here.
+    // Nothing for a file that is to reach the disk at its commit().
+    void finish();
     void commit();
 
     // The whole file in one call.

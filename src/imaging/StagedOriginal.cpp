@@ -20,6 +20,7 @@ std::optional<TStagedOriginal> TStagedOriginal::Write(const Request& request,
         TStagedOriginal staged(request, StageOriginalWithMetadata(source, request.CopyMetadata, request.Comment,
                                                                   *render->Image, request.Target,
                                                                   LinkAtTarget::Replace, request.Carried));
+        staged.file_.finish();
         if (FileIdentity::Of(source) != before) return std::nullopt;
         staged.source_ = before;
         staged.dimensions_ = render->Dimensions;
@@ -46,6 +47,7 @@ std::optional<TStagedOriginal> TStagedOriginal::WriteUnchanged(const Request& re
         TStagedOriginal staged(request, StageOriginalWithMetadata(source, request.CopyMetadata, request.Comment, image,
                                                                   request.Target, LinkAtTarget::Replace,
                                                                   request.Carried));
+        staged.file_.finish();
         if (FileIdentity::Of(source) != before) return std::nullopt;
         staged.source_ = before;
         staged.dimensions_ = reduction.Dimensions;

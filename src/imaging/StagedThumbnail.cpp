@@ -23,6 +23,7 @@ std::optional<TStagedThumbnail> TStagedThumbnail::Write(const Request& request, 
             staged.files_.push_back(StageThumbnailWithMetadata(request.SourcePath, request.CopyMetadata,
                                                                request.Comment, VersionText(), *doubleThumb->Image,
                                                                request.DoubleTarget, request.Carried));
+        for (AtomicFile& file : staged.files_) file.finish();
     } catch (const std::exception&) {
         return std::nullopt;
     }

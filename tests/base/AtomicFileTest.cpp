@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,24 @@ TEST(AtomicFile, UncommittedWriteLeavesTargetUntouched) {
         file.write("half of a new ");
     }
     EXPECT_EQ(readFile(target), "original bytes");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// A file written on one thread and committed later, moved on meanwhile.
+TEST(AtomicFile, AFinishedFileTakesItsNameOnlyAtItsCommit) {
+    TempDir dir;
+    const std::string target = dir.file("a_th.jpg");
+    writeFile(target, "old");
+    for (const bool committed : {false, true}) {
+        AtomicFile file(target, LinkAtTarget::Replace);
+        file.write("new");
+        file.finish();
+        AtomicFile held(std::move(file));
+        EXPECT_EQ(readFile(target), "old");
+        EXPECT_EQ(entriesIn(dir.path()), 2u);
+        if (committed) held.commit();
+    }
+    EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
