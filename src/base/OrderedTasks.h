@@ -27,7 +27,7 @@ namespace kavel {
 // beyond the one being taken, which bounds the results waiting to be
 // consumed. Items never taken, because the run ended early, are discarded:
 // jobs not yet started never run, running ones finish and their results are
-// dropped.
+// dropped, all before the object is gone.
 //
 // A job that fails for want of memory while other jobs run beside it is done
 // again at its turn with none beside it, as a one-thread run does it; only
