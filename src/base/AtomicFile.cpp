@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -25,6 +26,16 @@ std::string directoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// The umask is read only by setting it, so two threads reading it at once
+// could leave it at 0 for the whole process.
+mode_t currentUmask() {
+    static std::mutex reading;
+    const std::lock_guard lock(reading);
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
 
 }  // namespace
@@ -56,9 +67,7 @@ AtomicFile::AtomicFile(const std::string& targetPath, const WriteTarget& target)
     if (lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
+        mode &= ~currentUmask();
     }
     if (fchmod(fd_, mode) != 0) {
         const int error = errno;
@@ -66,6 +75,24 @@ AtomicFile::AtomicFile(const std::string& targetPath, const WriteTarget& target)
         errno = error;
         throwErrno("cannot set the permissions of", target_);
     }
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      photo_(other.photo_),
+      durable_(other.durable_),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this == &other) return *this;
+    discard();
+    target_ = std::move(other.target_);
+    photo_ = other.photo_;
+    durable_ = other.durable_;
+    temporary_ = std::exchange(other.temporary_, {});
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
 }
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -85,13 +112,17 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
+void AtomicFile::finish() {
+    // Some file systems report a failed write only when the file closes.
+    if (!durable_ && fd_ >= 0 && close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
+}
+
 void AtomicFile::commit() {
     if (durable_ && fsync(fd_) != 0) throwErrno("cannot write", target_);
     if (photo_) {
         photo_->Replace(fd_, temporary_, target_);
     } else {
-        // Some file systems report a failed write only when the file closes.
-        if (close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
+        if (fd_ >= 0 && close(std::exchange(fd_, -1)) != 0) throwErrno("cannot write", target_);
         if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot replace", target_);
     }
     temporary_.clear();

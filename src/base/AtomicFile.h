@@ -24,9 +24,17 @@ public:
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
+    // A file written on one thread may be committed on another, later.
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
 
     void write(std::string_view bytes);
     void write(const void* data, std::size_t size);
+    // Ends the writing of a generated output ahead of its commit(), which
+    // then only gives the file its name: the file is closed now, so a
+    // failure that the file system reports only then is thrown here.
+    // Nothing for a file that is to reach the disk at its commit().
+    void finish();
     void commit();
 
     // The whole file in one call.

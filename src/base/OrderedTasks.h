@@ -27,7 +27,7 @@ namespace kavel {
 // beyond the one being taken, which bounds the results waiting to be
 // consumed. Items never taken, because the run ended early, are discarded:
 // jobs not yet started never run, running ones finish and their results are
-// dropped.
+// dropped, all before the object is gone.
 //
 // A job that fails for want of memory while other jobs run beside it is done
 // again at its turn with none beside it, as a one-thread run does it; only
@@ -180,17 +180,24 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            const std::lock_guard lock(state.mutex);
-            // Kept until the result is taken, which may do the job again.
-            if (slot.stage != Stage::Running) slot.job = nullptr;
-            if (slot.stage == Stage::Running) {
-                slot.result = std::move(result);
-                slot.error = error;
-                slot.stage = Stage::Done;
-            }
-            --state.running;
+        std::unique_lock lock(state.mutex);
+        if (slot.stage == Stage::Running) {
+            // The job is kept until the result is taken, which may do it again.
+            slot.result = std::move(result);
+            slot.error = error;
+            slot.stage = Stage::Done;
+        } else {
+            slot.job = nullptr;
+            // A dropped result goes before the job counts as ended: what it
+            // holds, such as files still to be removed, must not outlast
+            // the object.
+            lock.unlock();
+            result.reset();
+            error = nullptr;
+            lock.lock();
         }
+        --state.running;
+        lock.unlock();
         state.changed.notify_all();
     }
 

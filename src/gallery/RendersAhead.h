@@ -9,6 +9,8 @@
 #include "imaging/DoubleThumbRender.h"
 #include "imaging/FailedForMemory.h"
 #include "imaging/OriginalRender.h"
+#include "imaging/StagedOriginal.h"
+#include "imaging/StagedThumbnail.h"
 
 namespace kavel {
 
@@ -16,19 +18,26 @@ class IncrementalWrites;
 struct Session;
 
 // What was made ahead for one entry of a save run; nothing of a part that is
-// to be made at the entry's turn, or not at all.
+// to be made at the entry's turn, or not at all. Files written ahead wait
+// under temporary names for their commit at the entry's turn; a render that
+// went into one is let go.
 struct EntryRenders {
     std::optional<TDoubleThumbRender> DoubleThumb;
     std::optional<TOriginalRender> Original;
+    std::optional<TStagedThumbnail> Thumbnail;
+    std::optional<TStagedOriginal> StagedOriginal;
 
     // True when a part failed for want of memory.
     bool FailedForMemory() const;
 };
 
 // The double-size thumbnails and scaled originals of the entries still to
-// come are made ahead on the other threads, in memory only, within one
-// memory budget; each is written under its name at its entry's turn, so an
-// abort or a failure leaves exactly the files a run on one thread leaves.
+// come are made ahead on the other threads within one memory budget, and
+// with them, where they can be, the thumbnail files and the copy of the
+// original are written to temporary files beside their targets. Each file
+// takes its name at its entry's turn only, so an abort or a failure leaves
+// exactly the files a run on one thread leaves; at most the look-ahead's
+// entries wait so at once.
 class RendersAhead {
 public:
     RendersAhead(Session& session, const IncrementalWrites& incremental);

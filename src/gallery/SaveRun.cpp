@@ -198,12 +198,15 @@ void reportWorkDone(Session& session, const std::string& leftOutWarning) {
 // A failed original asks whether to give up the whole run; the failure is
 // logged, so an unattended run shows which photo it could not write.
 void writeOriginalOrAsk(Session& session, TThumb& entry, RendersAhead& ahead, IncrementalWrites& incremental,
-                        std::optional<TOriginalRender>& rendered) {
+                        EntryRenders& rendered) {
     try {
         runStep("Could not write the original of %s: %s", entry.Filename(), [&] {
-            if (incremental.KeepsOriginal(entry, *session.Preferences)) return;
-            ahead.Retried([&] { WriteOriginal(entry, *session.Preferences, rendered ? &*rendered : nullptr); },
-                          [&] { WriteOriginal(entry, *session.Preferences, nullptr); });
+            const TPreferences& p = *session.Preferences;
+            if (incremental.KeepsOriginal(entry, p)) return;
+            if (!CommitStagedOriginal(entry, p, rendered.StagedOriginal)) {
+                TOriginalRender* original = rendered.Original ? &*rendered.Original : nullptr;
+                ahead.Retried([&] { WriteOriginal(entry, p, original); }, [&] { WriteOriginal(entry, p, nullptr); });
+            }
             incremental.OriginalWritten(entry, *session.Preferences);
         });
     } catch (const StepFailed& failure) {
@@ -272,14 +275,16 @@ void saveEntry(Session& session, int index, RendersAhead& ahead, IncrementalWrit
         runStep("Could not write the thumbnail of %s: %s", entry.Filename(),
                 [&] {
                     if (incremental.KeepsThumbnail(entry, p)) return;
-                    TDoubleThumbRender* doubleThumb = rendered.DoubleThumb ? &*rendered.DoubleThumb : nullptr;
-                    ahead.Retried([&] { WriteThumbnail(entry, p, doubleThumb); },
-                                  [&] { WriteThumbnail(entry, p, nullptr); });
+                    if (!CommitStagedThumbnail(entry, p, rendered.Thumbnail)) {
+                        TDoubleThumbRender* doubleThumb = rendered.DoubleThumb ? &*rendered.DoubleThumb : nullptr;
+                        ahead.Retried([&] { WriteThumbnail(entry, p, doubleThumb); },
+                                      [&] { WriteThumbnail(entry, p, nullptr); });
+                    }
                     incremental.ThumbnailWritten(entry, p);
                     if (session.Process.PreviewsEndWithSave) entry.ReleasePreview();
                 });
     if (!session.Settings.MenuOnlyThumbs && !session.List.HTMLOutputOnly)
-        writeOriginalOrAsk(session, entry, ahead, incremental, rendered.Original);
+        writeOriginalOrAsk(session, entry, ahead, incremental, rendered);
     session.Ui.ProcessEvents();
     if (slides)
         runStep("Could not write the slide page of %s: %s", entry.Filename(), [&] {

@@ -360,4 +360,51 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRend
     entry.Size = fileSize(target) / 1024;
 }
 
+std::optional<TStagedThumbnail::Request> StagedThumbnailRequest(const TThumb& entry, const TPreferences& preferences) {
+    if (usesProgramme(preferences.ThumbsQuality) || preferences.ThumbFixSizeActive || entry.PreviewPending())
+        return std::nullopt;
+    TStagedThumbnail::Request request{sourcePath(entry),
+                                      entry.PreviewId(),
+                                      preferences.ExifToOriginals,
+                                      entry.Comment(),
+                                      carriedExif(preferences, entry.ShownOrientation, false),
+                                      entry.SaveToDirName() + ThumbnailFileName(entry, preferences),
+                                      std::nullopt,
+                                      {}};
+    if (WritesDoubleThumbnail(entry, preferences)) {
+        request.DoubleThumb = TDoubleThumbRender::RequestFor(entry, preferences);
+        request.DoubleTarget = entry.SaveToDirName() + DoubleThumbnailFileName(entry, preferences);
+    }
+    return request;
+}
+
+bool CommitStagedThumbnail(TThumb& entry, const TPreferences& preferences, std::optional<TStagedThumbnail>& staged) {
+    const std::optional<TStagedThumbnail::Request> request = StagedThumbnailRequest(entry, preferences);
+    if (!staged || !request || !staged->Serves(*request)) return false;
+    staged->Commit();
+    return true;
+}
+
+std::optional<TStagedOriginal::Request> StagedOriginalRequest(const TThumb& entry, const TPreferences& preferences) {
+    const TOriginalRender::Request render = TOriginalRender::RequestFor(entry, preferences);
+    if (writesInPlace(entry) || entry.HoldsSourceImage() || TurnsUpright(entry.ShownOrientation)) return std::nullopt;
+    // A copy without reduction is the file's image data as it is.
+    const bool unchanged =
+        !TOriginalRender::ReductionFor(render.Source, render.MaxOrigWidth, render.MaxOrigHeight, render.Source).Needed;
+    if (!TOriginalRender::Scales(render) && !unchanged) return std::nullopt;
+    return TStagedOriginal::Request{render, preferences.ExifToThumbs, entry.Comment(),
+                                    carriedExif(preferences, turnOfCopy(entry, false), false),
+                                    entry.SaveToDirName() + OriginalFileName(entry, preferences)};
+}
+
+bool CommitStagedOriginal(TThumb& entry, const TPreferences& preferences, std::optional<TStagedOriginal>& staged) {
+    const std::optional<TStagedOriginal::Request> request = StagedOriginalRequest(entry, preferences);
+    if (!staged || !request || !staged->Serves(*request)) return false;
+    entry.TakeKeptOriginal();
+    setDimensions(entry, staged->Dimensions());
+    staged->Commit();
+    entry.Size = fileSize(request->Target) / 1024;
+    return true;
+}
+
 }  // namespace kavel

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "imaging/StagedOriginal.h"
+#include "imaging/StagedThumbnail.h"
 
 namespace kavel {
 
@@ -53,5 +57,23 @@ void WriteOriginal(TThumb& entry, const TPreferences& preferences);
 // rendered may be nullptr: then a copy the scan kept for this very request
 // (TThumb::KeptOriginal) serves in its place. The kept copy is let go.
 void WriteOriginal(TThumb& entry, const TPreferences& preferences, TOriginalRender* rendered);
+
+// What a worker needs to write the entry's thumbnail files ahead of its
+// turn, copied from the entry now; nothing for thumbnails that are written at
+// the turn only: by an external programme, on a fixed canvas, or from a
+// preview still to be made.
+std::optional<TStagedThumbnail::Request> StagedThumbnailRequest(const TThumb& entry, const TPreferences& preferences);
+// At the entry's turn: puts the thumbnail files written ahead in place when
+// they serve the entry as it is now, and tells whether they did; otherwise
+// nothing is done and WriteThumbnail is to write them.
+bool CommitStagedThumbnail(TThumb& entry, const TPreferences& preferences, std::optional<TStagedThumbnail>& staged);
+
+// The same for the copy of the original, which is written ahead only when it
+// is copied unchanged or a built-in method scales it as it is stored: neither
+// a photo rewritten in place, nor one shown turned upright, nor one the entry
+// holds the full-size image of. A commit sets the entry's sizes as
+// WriteOriginal does and lets a copy the scan kept go.
+std::optional<TStagedOriginal::Request> StagedOriginalRequest(const TThumb& entry, const TPreferences& preferences);
+bool CommitStagedOriginal(TThumb& entry, const TPreferences& preferences, std::optional<TStagedOriginal>& staged);
 
 }  // namespace kavel

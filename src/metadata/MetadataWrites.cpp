@@ -11,9 +11,9 @@ namespace kavel {
 
 namespace {
 
-void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
-                      TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
-                      const CarriedExif& carried) {
+AtomicFile stageWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                             TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                             const CarriedExif& carried) {
     std::ostringstream encoded;
     image.SaveJpegStream(encoded);
     const JpegStream stream{encoded.view(), image.Width(), image.Height()};
@@ -31,7 +31,7 @@ void saveWithMetadata(const std::string& originalPath, bool copyMetadata, const 
     // The profile belongs to the pixels rather than to the photo's metadata.
     metadata.TakeColourProfile(originalPath, stream.Bytes);
     metadata.SetCommentText(comment);
-    metadata.SaveWithImage(stream, targetPath, true, target);
+    return metadata.StageWithImage(stream, targetPath, true, target);
 }
 
 void storeComment(const std::string& path, const std::string& comment, const WriteTarget& target) {
@@ -65,14 +65,27 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
                                const std::string& targetPath, const CarriedExif& carried) {
-    saveWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail, targetPath,
-                     LinkAtTarget::Replace, carried);
+    StageThumbnailWithMetadata(originalPath, copyMetadata, comment, versionText, thumbnail, targetPath, carried)
+        .commit();
+}
+
+AtomicFile StageThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                                      const std::string& versionText, TJPEGImage& thumbnail,
+                                      const std::string& targetPath, const CarriedExif& carried) {
+    return stageWithMetadata(originalPath, copyMetadata, ThumbnailComment(comment, versionText), thumbnail,
+                             targetPath, LinkAtTarget::Replace, carried);
 }
 
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                               TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
                               const CarriedExif& carried) {
-    saveWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, carried);
+    StageOriginalWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, carried).commit();
+}
+
+AtomicFile StageOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                                     TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                                     const CarriedExif& carried) {
+    return stageWithMetadata(originalPath, copyMetadata, comment, image, targetPath, target, carried);
 }
 
 void SaveTurnedPhoto(const std::string& photoPath, TJPEGImage& turned, int orientation, const WriteTarget& target) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "base/WriteTarget.h"
 #include "metadata/StoredDate.h"
 
@@ -25,6 +26,7 @@ enum class CarriedOrientation { AsRead, Upright };
 struct CarriedExif {
     CarriedOrientation Orientation = CarriedOrientation::AsRead;
     bool RemoveLocation = false;
+    bool operator==(const CarriedExif&) const = default;
 };
 
 // The comment a thumbnail carries: the entry's comment and a line break when
@@ -37,6 +39,11 @@ std::string ThumbnailComment(const std::string& comment, const std::string& vers
 void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                                const std::string& versionText, TJPEGImage& thumbnail,
                                const std::string& targetPath, const CarriedExif& carried = {});
+// The same up to the commit, which the caller makes when the file is to take
+// its name; until then the target stays as it was.
+AtomicFile StageThumbnailWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                                      const std::string& versionText, TJPEGImage& thumbnail,
+                                      const std::string& targetPath, const CarriedExif& carried = {});
 
 // A new version of an original, scaled or unchanged; an empty comment still
 // gives a comment segment. The target is a copy in the output directory
@@ -44,6 +51,9 @@ void SaveThumbnailWithMetadata(const std::string& originalPath, bool copyMetadat
 void SaveOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
                               TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
                               const CarriedExif& carried = {});
+AtomicFile StageOriginalWithMetadata(const std::string& originalPath, bool copyMetadata, const std::string& comment,
+                                     TJPEGImage& image, const std::string& targetPath, const WriteTarget& target,
+                                     const CarriedExif& carried = {});
 
 // Writes the photo's image turned by a quarter over the photo, with the
 // photo's segments and its Exif orientation value set in place to

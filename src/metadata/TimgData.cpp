@@ -525,6 +525,11 @@ void TimgData::TakeColourProfile(const std::string& photoPath, std::string_view 
 
 void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
                              const WriteTarget& target) {
+    StageWithImage(image, targetPath, adjustSize, target).commit();
+}
+
+AtomicFile TimgData::StageWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
+                                    const WriteTarget& target) {
     const std::string_view stream = image.Bytes;
     if (stream.size() < 2 || byteAt(stream, 0) != kFill || byteAt(stream, 1) != kSoi)
         throw std::runtime_error("the image for " + targetPath + " is not a JPEG stream");
@@ -532,7 +537,9 @@ void TimgData::SaveWithImage(const JpegStream& image, const std::string& targetP
     std::ostringstream out;
     WriteHeaderSegments(out);
     writeImageBody(out, stream, replacedBy(*this));
-    AtomicFile::writeFile(targetPath, out.view(), target);
+    AtomicFile file(targetPath, target);
+    file.write(out.view());
+    return file;
 }
 
 void TimgData::SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "base/WriteTarget.h"
 #include "metadata/JpegStream.h"
 #include "metadata/TIPTCdata.h"
@@ -87,6 +88,10 @@ public:
     void SaveWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
                        const WriteTarget& target);
     void SaveWithImage(TJPEGImage& image, const std::string& targetPath, bool adjustSize, const WriteTarget& target);
+    // SaveWithImage up to the commit, which the caller makes when the file
+    // is to take its name.
+    AtomicFile StageWithImage(const JpegStream& image, const std::string& targetPath, bool adjustSize,
+                              const WriteTarget& target);
 
     // A photo's Exif segment may stand beyond the segments a read looks at.
     // When the read found no Exif block and the image stream to be written

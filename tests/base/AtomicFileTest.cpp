@@ -1,7 +1,11 @@
 #include "base/AtomicFile.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,6 +51,24 @@ TEST(AtomicFile, UncommittedWriteLeavesTargetUntouched) {
         file.write("half of a new ");
     }
     EXPECT_EQ(readFile(target), "original bytes");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// A file written on one thread and committed later, moved on meanwhile.
+TEST(AtomicFile, AFinishedFileTakesItsNameOnlyAtItsCommit) {
+    TempDir dir;
+    const std::string target = dir.file("a_th.jpg");
+    writeFile(target, "old");
+    for (const bool committed : {false, true}) {
+        AtomicFile file(target, LinkAtTarget::Replace);
+        file.write("new");
+        file.finish();
+        AtomicFile held(std::move(file));
+        EXPECT_EQ(readFile(target), "old");
+        EXPECT_EQ(entriesIn(dir.path()), 2u);
+        if (committed) held.commit();
+    }
+    EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
@@ -186,6 +208,30 @@ TEST(AtomicFile, PhotoOfTheUsersOwnIsRewrittenWithItsModeOwnerAndGroup) {
     EXPECT_EQ(after.st_uid, kNobody);
     EXPECT_EQ(after.st_gid, kNobody);
     EXPECT_EQ(readFile(photo), "new");
+}
+
+// The save run writes its files on several threads at once; each new file
+// gets the mode the process's umask allows, and the umask stays as it was.
+TEST(AtomicFile, FilesMadeOnManyThreadsAtOnceTakeTheUmasksMode) {
+    TempDir dir;
+    const mode_t before = umask(027);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&dir, t] {
+                for (int i = 0; i < 200; ++i) {
+                    AtomicFile file(dir.file(std::to_string(t) + "-" + std::to_string(i)), LinkAtTarget::Replace);
+                    file.write("x");
+                    file.commit();
+                }
+            });
+    }
+    EXPECT_EQ(umask(before), 027u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        struct stat status {};
+        ASSERT_EQ(stat(entry.path().c_str(), &status), 0);
+        ASSERT_EQ(status.st_mode & 07777, 0640u) << entry.path();
+    }
 }
 
 TEST(AtomicFile, MissingDirectoryIsAnError) {

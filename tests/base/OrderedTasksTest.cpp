@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -130,6 +131,40 @@ TEST(OrderedTasks, ItemsPassedOverNeverRunAndUnstartedOnesRunOnTheTakingThread) 
     }
     EXPECT_EQ(ran, (std::multiset<std::size_t>{0, 1, 5, 9, 11}));
     EXPECT_EQ(takingThreads, (std::set<std::thread::id>{std::this_thread::get_id()}));
+}
+
+// A result can hold what must not outlast the run, such as files to remove
+// again: a result dropped while its job ran is gone when the tasks are.
+TEST(OrderedTasks, AResultDroppedWhileItsJobRanIsGoneWithTheTasks) {
+    struct Held {
+        std::atomic<bool>& gone;
+        // Slow to go, so that nothing waits for it by chance.
+        ~Held() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            gone = true;
+        }
+    };
+    using HeldTasks = OrderedTasks<std::shared_ptr<Held>>;
+    std::atomic<bool> gone{false};
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    WorkerPool pool(1);
+    {
+        HeldTasks tasks(&pool, 3, 2, [&](std::size_t item) -> HeldTasks::Job {
+            if (item != 1) return {};
+            return [&] {
+                started.set_value();
+                released.wait();
+                return std::make_shared<Held>(gone);
+            };
+        });
+        EXPECT_FALSE(tasks.Take(0));
+        started.get_future().wait();
+        EXPECT_FALSE(tasks.Take(2));  // passes over the running job
+        release.set_value();
+    }
+    EXPECT_TRUE(gone);
 }
 
 // A job whose memory ran out while another job ran beside it is done again

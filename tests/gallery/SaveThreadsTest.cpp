@@ -162,6 +162,19 @@ std::vector<std::string> app2Payloads(const std::string& jpeg) {
     return payloads;
 }
 
+bool logged(const SaveRecord& record, const std::string& start) {
+    for (const std::string& line : record.Log)
+        if (line.find(start) != std::string::npos) return true;
+    return false;
+}
+
+// A directory stands at the name of one of the gallery's files.
+std::function<void(Session&)> directoryInTheWay(const std::string& name) {
+    return [name](Session& session) {
+        std::filesystem::create_directories(session.Settings.Directory + "/gallery/" + name);
+    };
+}
+
 void removeProgressiveSource(SaveThreadsTest& test, Session&, const std::string& status) {
     if (!savingEntry(status, "001")) return;
     giveWorkersTimeToRenderAhead();
@@ -240,6 +253,29 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(record.Saved);
                      EXPECT_EQ(record.Files.count("gallery/c-progressive.jpg"), 1u);
                      EXPECT_EQ(record.Files.count("gallery/d-progressive-444.jpg"), 0u);
+                     EXPECT_EQ(record.Files.count("gallery/d-progressive-444_th.jpg"), 0u);
+                 }},
+        Scenario{"DoubleSizeThumbnailsWrittenAhead", true, {},
+                 [](Session& session) { session.Preferences->DoubleSizeThumbs = true; }, nullptr,
+                 [](const SaveRecord& record) {
+                     EXPECT_TRUE(record.Saved);
+                     EXPECT_EQ(record.Files.count("gallery/c-progressive_2x_th.jpg"), 1u);
+                 }},
+        // The copy written ahead cannot take its name at its turn: the
+        // "Failure" question comes at its entry, and No goes on.
+        Scenario{"DirectoryInTheWayOfACopy", true, {}, directoryInTheWay("c-progressive.jpg"), nullptr,
+                 [](const SaveRecord& record) {
+                     EXPECT_TRUE(record.Saved);
+                     EXPECT_TRUE(asked(record, "Failure"));
+                     EXPECT_EQ(record.Files.count("gallery/c-progressive_th.jpg"), 1u);
+                     EXPECT_EQ(record.Files.count("gallery/k-small.jpg"), 1u);
+                 }},
+        Scenario{"DirectoryInTheWayOfAThumbnail", true, {}, directoryInTheWay("c-progressive_th.jpg"), nullptr,
+                 [](const SaveRecord& record) {
+                     EXPECT_FALSE(record.Saved);
+                     EXPECT_TRUE(logged(record, "Could not write the thumbnail of c-progressive.jpg: "));
+                     EXPECT_EQ(record.Files.count("gallery/b-small.jpg"), 1u);
+                     EXPECT_EQ(record.Files.count("gallery/c-progressive.jpg"), 0u);
                      EXPECT_EQ(record.Files.count("gallery/d-progressive-444_th.jpg"), 0u);
                  }},
         // The original is written from the source as it is at its turn.
