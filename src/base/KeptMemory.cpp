@@ -11,6 +11,9 @@ namespace kavel {
 namespace {
 
 std::atomic<std::size_t> held{0};
+// The size of the last reservation refused since one was granted: while the
+// room left is smaller, a result of that size is not worth making.
+std::atomic<std::size_t> refused{0};
 
 }  // namespace
 
@@ -44,14 +47,21 @@ KeptMemory::Reservation KeptMemory::Reserve(std::size_t bytes) {
     const std::size_t cap = Cap();
     std::size_t now = held.load();
     do {
-        if (now > cap || bytes > cap - now) return reservation;
+        if (now > cap || bytes > cap - now) {
+            refused = bytes;
+            return reservation;
+        }
     } while (!held.compare_exchange_weak(now, now + bytes));
+    refused = 0;
     reservation.bytes_ = bytes;
     reservation.granted_ = true;
     return reservation;
 }
 
-bool KeptMemory::Full() { return held.load() >= Cap(); }
+bool KeptMemory::Full() {
+    const std::size_t now = held.load();
+    return now >= Cap() || Cap() - now < refused.load();
+}
 
 std::size_t KeptMemory::Held() { return held.load(); }
 

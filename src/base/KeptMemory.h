@@ -44,6 +44,9 @@ public:
     // The bytes reserved, or a reservation not granted when they would take
     // the total above the cap.
     static Reservation Reserve(std::size_t bytes);
+    // True when nothing more fits: the cap is reached, or the room left is
+    // smaller than the last reservation refused since one was granted, so
+    // that work whose result could not be kept is not begun.
     static bool Full();
     static std::size_t Held();
 };

@@ -66,13 +66,13 @@ std::string exposureTimeText(double seconds) {
 
 // The derived equivalent has a display text only; the recorded one a value.
 double focalLength35mm(const TImageInfo& exif) {
-    const double value = exif.ValueOfName("FocalLengthin35mmFilm");
+    const double value = exif.ValueOfName(kFocalLength35mmTag);
     if (value > 0) return value;
-    return std::strtod(exif.TextOfName("FocalLengthin35mmFilm").c_str(), nullptr);
+    return std::strtod(exif.TextOfName(kFocalLength35mmTag).c_str(), nullptr);
 }
 
 std::string focalLengthText(const TImageInfo& exif) {
-    const double focalLength = exif.ValueOfName("FocalLength");
+    const double focalLength = exif.ValueOfName(kFocalLengthTag);
     if (focalLength <= 0) return {};
     std::string text = shortNumber(focalLength) + " mm";
     const double equivalent = focalLength35mm(exif);
@@ -126,10 +126,10 @@ std::string ExposureText(const TThumb& entry) {
     const auto add = [&](std::string part) {
         if (!part.empty()) parts.push_back(std::move(part));
     };
-    add(exposureTimeText(exif->ValueOfName("ExposureTime")));
-    const double fNumber = exif->ValueOfName("FNumber");
+    add(exposureTimeText(exif->ValueOfName(kExposureTimeTag)));
+    const double fNumber = exif->ValueOfName(kFNumberTag);
     if (fNumber > 0) add("f/" + shortNumber(fNumber));
-    const int iso = exif->IntValueOfName("ISOSpeedRatings");
+    const int iso = exif->IntValueOfName(kIsoSpeedTag);
     if (iso > 0) add("ISO " + std::to_string(iso));
     add(focalLengthText(*exif));
     std::string text;

@@ -528,13 +528,17 @@ int TImageInfo::AddTag(const TTagEntry& entry) {
     return TagCount() - 1;
 }
 
-void TImageInfo::ReleaseListing() {
+void TImageInfo::ReleaseListing(std::span<const std::string_view> keptTags) {
     // Assigning an empty string would keep the old buffer.
     const auto release = [](std::string& text) { std::string().swap(text); };
     release(TraceText);
     release(MakerTrace);
     release(MakerNoteBytes);
     release(UserCommentText);
+    std::erase_if(Tags, [keptTags](const TTagEntry& entry) {
+        return std::none_of(keptTags.begin(), keptTags.end(),
+                            [&entry](std::string_view name) { return EqualsIgnoringAsciiCase(entry.Name, name); });
+    });
     for (TTagEntry& entry : Tags) {
         release(entry.Caption);
         release(entry.ValueMap);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,12 +77,14 @@ public:
     int TagCount() const { return static_cast<int>(Tags.size()); }
 
     // Lets go of what the walk made only for a listing of this one block:
-    // the traces, the maker note's copy, the definitions' texts in the tag
-    // list and the raw bytes of values that read as no number. Names, texts
-    // and numeric values of the tags stay, as do every position and value
-    // the rest of the program reads, so that a folder of thousands of photos
-    // does not hold their metadata several times over.
-    void ReleaseListing();
+    // the traces, the maker note's copy, the entries of the tag list but
+    // those named in keptTags (compared ignoring case, their order kept),
+    // and in those the definitions' texts and the raw bytes of values that
+    // read as no number. Their names, texts and numeric values stay, as do
+    // every position and value the rest of the program reads, so that a
+    // folder of thousands of photos does not hold their metadata several
+    // times over.
+    void ReleaseListing(std::span<const std::string_view> keptTags);
 
     // Decodes the directory at `start` and the directories it points to; a
     // TIFF offset X lies at position X + base.

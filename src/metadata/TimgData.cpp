@@ -418,9 +418,9 @@ void TimgData::ClearMetadata() {
     colourProfile_.clear();
 }
 
-bool TimgData::ReadMetadataForList(const std::string& path) {
-    const auto release = [this] {
-        if (ExifData) ExifData->ReleaseListing();
+bool TimgData::ReadMetadataForList(const std::string& path, std::span<const std::string_view> keptTags) {
+    const auto release = [this, keptTags] {
+        if (ExifData) ExifData->ReleaseListing(keptTags);
     };
     try {
         const bool read = ReadMetadata(path);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +62,9 @@ public:
     // (.tif, .tiff, .nef) had a TIFF header.
     bool ReadMetadata(const std::string& path);
     // The metadata of a photo read for the folder's list, which keeps only
-    // what the program reads again (TImageInfo::ReleaseListing).
-    bool ReadMetadataForList(const std::string& path);
+    // what the program reads again (TImageInfo::ReleaseListing) and of the
+    // tag list the entries named in keptTags.
+    bool ReadMetadataForList(const std::string& path, std::span<const std::string_view> keptTags);
 
     bool HasExifBlock() const { return ExifBlock != nullptr; }
     bool HasCommentBlock() const { return CommentBlock != nullptr; }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "base/RegularFile.h"
+#include "gallery/CaptionTexts.h"
 #include "i18n/NameCollation.h"
 #include "imaging/DecodedRows.h"
 #include "imaging/JPEGImage.h"
@@ -102,7 +103,7 @@ void TThumb::SetFilename(const std::string& name, TThumbLoad* prepared) {
         return;
     }
     try {
-        imgData_->ReadMetadataForList(dirName_ + filename_);
+        imgData_->ReadMetadataForList(dirName_ + filename_, kCaptionTags);
         if (imgData_->HasCommentBlock()) comment_ = imgData_->GetCommentText();
     } catch (const std::exception&) {
         // Damaged metadata never keeps an image out of the gallery.

@@ -1,6 +1,7 @@
 #include "model/ThumbLoad.h"
 
 #include "base/MemoryBudget.h"
+#include "gallery/CaptionTexts.h"
 #include "imaging/DecodedRows.h"
 #include "base/KeptMemory.h"
 #include "imaging/FilterTable.h"
@@ -145,7 +146,7 @@ TThumbLoad TThumbLoad::Read(const Request& request, MemoryBudget& budget, std::s
     load.source_ = FileIdentity::Of(request.Path);
     load.Metadata = std::make_unique<TimgData>();
     try {
-        load.Metadata->ReadMetadataForList(request.Path);
+        load.Metadata->ReadMetadataForList(request.Path, kCaptionTags);
     } catch (const std::exception&) {
         // Damaged metadata never keeps an image out of the gallery.
     }

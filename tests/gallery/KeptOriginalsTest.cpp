@@ -190,6 +190,19 @@ TEST(KeptMemory, NothingMoreIsKeptBeyondTheCap) {
     EXPECT_EQ(KeptMemory::Held(), KeptMemory::Cap() - room);
 }
 
+// Copies are made before their size is known. Once one no longer fits, the
+// next ones of that size would be made only to be dropped, until room is made.
+TEST(KeptMemory, ARefusalLeavesItFullUntilTheRefusedSizeFitsAgain) {
+    const std::size_t room = KeptMemory::Cap() - KeptMemory::Held();
+    KeptMemory::Reservation most = KeptMemory::Reserve(room - 50);
+    ASSERT_TRUE(most.Granted());
+    EXPECT_FALSE(KeptMemory::Full());
+    EXPECT_FALSE(KeptMemory::Reserve(60).Granted());
+    EXPECT_TRUE(KeptMemory::Full());
+    most = KeptMemory::Reservation();
+    EXPECT_FALSE(KeptMemory::Full());
+}
+
 // The copies kept stay beside the jobs' own budget: a machine with little
 // memory keeps few of them, a large one no more than a small run needs.
 TEST(KeptMemory, CapIsASmallShareOfTheRunsBudget) {

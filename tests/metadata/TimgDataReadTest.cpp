@@ -231,7 +231,8 @@ TEST(TimgDataRead, TiffWithoutByteOrderOrDirectoryIsNotRead) {
 }
 
 // A folder's list keeps thousands of these, so a list read lets go of the
-// listing's copies and keeps every value the program reads afterwards.
+// listing's copies and of the tags not asked for, and keeps every value the
+// program reads afterwards.
 TEST(TimgDataRead, AListReadKeepsTheValuesAndLetsGoOfTheListing) {
     const TempDir dir;
     test::CameraExifOptions options;
@@ -240,8 +241,9 @@ TEST(TimgDataRead, AListReadKeepsTheValuesAndLetsGoOfTheListing) {
     test::writeFile(path, test::CameraJpeg(test::MakeCameraExif(options), "hello"));
     TimgData full;
     TimgData listed;
+    const std::string_view kept[] = {"usercomment", "ExifImageWidth", "Make"};
     ASSERT_TRUE(full.ReadMetadata(path));
-    ASSERT_TRUE(listed.ReadMetadataForList(path));
+    ASSERT_TRUE(listed.ReadMetadataForList(path, kept));
     const TImageInfo& a = *full.ExifData;
     const TImageInfo& b = *listed.ExifData;
 
@@ -256,20 +258,20 @@ TEST(TimgDataRead, AListReadKeepsTheValuesAndLetsGoOfTheListing) {
     EXPECT_EQ(b.HasLocation, a.HasLocation);
     EXPECT_EQ(b.MakeText, a.MakeText);
     EXPECT_EQ(b.ModelText, a.ModelText);
-    ASSERT_EQ(b.TagCount(), a.TagCount());
-    for (const TTagEntry& entry : a.Tags) {
+
+    std::vector<std::string> names;
+    for (const TTagEntry& entry : b.Tags) names.push_back(entry.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Make", "ExifImageWidth", "UserComment"}));
+    for (const TTagEntry& entry : b.Tags) {
         SCOPED_TRACE(entry.Name);
         EXPECT_EQ(b.TextOfName(entry.Name), a.TextOfName(entry.Name));
         EXPECT_EQ(b.ValueOfName(entry.Name), a.ValueOfName(entry.Name));
+        EXPECT_TRUE(entry.Caption.empty());
     }
-
+    EXPECT_NE(b.ValueOfName("ExifImageWidth"), 0);
+    EXPECT_TRUE(b.Tags[static_cast<std::size_t>(b.IndexOfName("UserComment"))].RawBytes.empty());
     EXPECT_FALSE(a.TraceText.empty());
     EXPECT_TRUE(b.TraceText.empty());
-    const int comment = b.IndexOfName("UserComment");
-    ASSERT_GE(comment, 0);
-    EXPECT_FALSE(a.Tags[static_cast<std::size_t>(comment)].RawBytes.empty());
-    EXPECT_TRUE(b.Tags[static_cast<std::size_t>(comment)].RawBytes.empty());
-    EXPECT_TRUE(b.Tags[static_cast<std::size_t>(comment)].Caption.empty());
 }
 
 }  // namespace
