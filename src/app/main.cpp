@@ -61,6 +61,16 @@ bool answeredOnStandardOutput(const StartUpResult& startUp) {
     return true;
 }
 
+// A batch run ends with its work, so memory it frees is better kept for the
+// next photo than given back: the allocator gives back the top of a thread's
+// heap after each photo by default, which costs a system call and makes
+// every core flush its address translations, for pages the next photo faults
+// in again. A window stays open for long after its scan, so it gives back.
+void keepFreedHeapUntilTheRunEnds() {
+    constexpr int kKeptTopOfHeap = 32 << 20;
+    mallopt(M_TRIM_THRESHOLD, kKeptTopOfHeap);
+}
+
 int runWithoutWindow(std::unique_ptr<TPreferences> preferences, int argc, char** argv) {
     ConsoleUserInterface console;
     Session session(console, std::move(preferences));
@@ -73,6 +83,7 @@ int runWithoutWindow(std::unique_ptr<TPreferences> preferences, int argc, char**
     } else if (startUp.BatchStart) {
         // Without a window to stay open for, a batch run ends when it is done.
         session.Process.PreviewsEndWithSave = true;
+        keepFreedHeapUntilTheRunEnds();
         status = BatchRun(session, startUp.BatchSave, ActionSaveExecute) ? EXIT_SUCCESS : EXIT_FAILURE;
     } else {
         console.ShowError(
